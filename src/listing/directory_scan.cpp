@@ -1,0 +1,114 @@
+#include "directory_scan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "entry_text.h"
+#include "search_spec.h"
+#include "services.h"
+
+std::vector<DirEntry> entry_table;
+uint32_t entry_count = 0;
+uint16_t scan_error = NO_ERROR;
+
+namespace {
+
+constexpr uint16_t SEARCH_ATTRIBUTES = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
+constexpr std::string_view DIR_TEXT = " <DIR>";
+
+// Errors of a directory that exists but could not be read, as against one that is not there.
+bool is_read_failure(uint16_t code) {
+  return code == ERROR_ACCESS_DENIED || code == ERROR_READ_FAULT || code == ERROR_GEN_FAILURE ||
+         code == ERROR_NOT_ENOUGH_MEMORY;
+}
+
+template <size_t N>
+void put_text(std::array<char, N>& field, std::string_view text) {
+  size_t length = std::min(text.size(), N - 1);
+  std::memcpy(field.data(), text.data(), length);
+  field[length] = '\0';
+}
+
+// "%-8s%-3s" of name and extension.
+void put_name_text(DirEntry& entry, std::string_view name, std::string_view extension) {
+  char* p = entry.name_text.data();
+  std::memset(p, ' ', 11);
+  std::memcpy(p, name.data(), std::min<size_t>(name.size(), 8));
+  size_t end = std::max<size_t>(8, name.size());
+  std::memcpy(p + end, extension.data(), extension.size());
+  end += std::max<size_t>(3, extension.size());
+  p[std::max<size_t>(end, 11)] = '\0';
+}
+
+void add_entry(const FILEFINDBUF& found, uint64_t* bytes_used) {
+  DirEntry entry;
+  PathParts parts = split_path(std::string_view(found.achName, found.cchName));
+  if (parts.extension == ".") {
+    parts.name += '.';
+    parts.extension.clear();
+  }
+  put_name_text(entry, parts.name, parts.extension);
+
+  uint64_t size = found.cbFile;
+  switch (found.attrFile & SEARCH_ATTRIBUTES) {
+    case FILE_HIDDEN:
+    case FILE_SYSTEM:
+    case FILE_HIDDEN | FILE_SYSTEM:
+      entry.category = CAT_HIDDEN_SYSTEM;
+      entry.name_attr = 0x0E;
+      entry.size_attr = 0x02;
+      break;
+    case FILE_DIRECTORY:
+    case FILE_DIRECTORY | FILE_HIDDEN:
+      entry.category = CAT_DIRECTORY;
+      entry.name_attr = 0x0F;
+      entry.size_attr = 0x0F;
+      size = 0;
+      break;
+    default:
+      entry.category = CAT_FILE;
+      entry.name_attr = 0x0B;
+      entry.size_attr = 0x02;
+      break;
+  }
+  if (entry.category == CAT_DIRECTORY)
+    put_text(entry.size_text, DIR_TEXT);
+  else
+    put_text(entry.size_text, format_figure(size, 11));
+  *bytes_used += size;
+
+  char* stamp = entry.stamp_text.data();
+  std::string_view date = format_file_date(found.fdateLastWrite);
+  std::memcpy(stamp, date.data(), date.size());
+  stamp[date.size()] = ' ';
+  std::string_view time = format_file_time(found.ftimeLastWrite);
+  std::memcpy(stamp + date.size() + 1, time.data(), time.size());
+  stamp[date.size() + 1 + time.size()] = '\0';
+
+  entry_table.push_back(entry);
+  ++entry_count;
+}
+
+}  // namespace
+
+uint64_t scan_directory(const char* spec) {
+  entry_table.clear();
+  entry_count = 0;
+  scan_error = NO_ERROR;
+  uint64_t bytes_used = 0;
+  HDIR handle = HDIR_CREATE;
+  FILEFINDBUF found;
+  uint16_t count = 1;
+  uint16_t result = DosFindFirst(spec, &handle, SEARCH_ATTRIBUTES, &found, sizeof found, &count, 0);
+  if (is_read_failure(result)) scan_error = result;
+  if (result == NO_ERROR && count != 0) {
+    do {
+      add_entry(found, &bytes_used);
+      count = 1;
+    } while (DosFindNext(handle, &found, sizeof found, &count) == NO_ERROR && count != 0);
+  }
+  uint16_t closed = DosFindClose(handle);
+  if (scan_error == NO_ERROR && is_read_failure(closed)) scan_error = closed;
+  return bytes_used;
+}

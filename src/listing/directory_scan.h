@@ -1,0 +1,34 @@
+// The directory scan: every entry matching a search specification, read once into the entry
+// table with its kind, colours and texts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+inline constexpr uint8_t CAT_HIDDEN_SYSTEM = 1;
+inline constexpr uint8_t CAT_DIRECTORY = 2;
+inline constexpr uint8_t CAT_FILE = 3;
+
+struct DirEntry {
+  uint8_t category;
+  std::array<char, 13> name_text;  // name in 8 columns, extension in 3: 11 or 12 characters
+  uint8_t name_attr;
+  std::array<char, 12> size_text;  // grouped size, scaled to fit 11 columns, or " <DIR>"
+  uint8_t size_attr;
+  std::array<char, 16> stamp_text;  // date and time, 15 characters
+};
+
+// The entries of the last scan in the order the search returned them.
+extern std::vector<DirEntry> entry_table;
+extern uint32_t entry_count;
+
+// NO_ERROR after a scan that read its directory completely; otherwise why the directory, which
+// exists, could not be read (or not all of it).
+extern uint16_t scan_error;
+
+// Fills entry_table and entry_count from the entries matching spec (hidden, system and
+// directory entries included) and returns the bytes used: the sum of the sizes of all entries
+// that are not directories. A specification whose drive or directory does not exist, or that
+// matches nothing, gives an empty table.
+uint64_t scan_directory(const char* spec);

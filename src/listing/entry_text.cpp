@@ -1,0 +1,91 @@
+#include "entry_text.h"
+
+#include <array>
+
+namespace {
+
+// Appends n in at least width columns, padded on the left with pad.
+char* put_number(char* out, uint64_t n, int width, char pad) {
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  for (int i = count; i < width; ++i) *out++ = pad;
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+}  // namespace
+
+std::string_view format_grouped(uint64_t n) {
+  static std::array<char, 80> text;
+  const uint64_t m = n / 1000000;
+  const uint64_t t = (n - m * 1000000) / 1000;
+  const uint64_t u = n - (n / 1000) * 1000;
+  char* p = text.data();
+  if (m == 0) {
+    *p++ = ' ', *p++ = ' ', *p++ = ' ';
+  } else {
+    p = put_number(p, m, m <= 99 ? 2 : 3, ' ');
+    *p++ = ',';
+  }
+  if (t != 0) {
+    p = put_number(p, t, 3, m != 0 ? '0' : ' ');
+    *p++ = ',';
+  } else if (m != 0) {
+    *p++ = '0', *p++ = '0', *p++ = '0', *p++ = ',';
+  } else {
+    *p++ = ' ', *p++ = ' ', *p++ = ' ', *p++ = ' ';
+  }
+  p = put_number(p, u, 3, n >= 1000 ? '0' : ' ');
+  return std::string_view(text.data(), static_cast<size_t>(p - text.data()));
+}
+
+std::string_view format_date(unsigned month, unsigned day, unsigned year) {
+  static std::array<char, 80> text;
+  char* p = put_number(text.data(), month, 2, ' ');
+  *p++ = '-';
+  p = put_number(p, day, 2, '0');
+  *p++ = '-';
+  p = put_number(p, year % 100, 2, '0');
+  return std::string_view(text.data(), static_cast<size_t>(p - text.data()));
+}
+
+std::string_view format_time(unsigned hours, unsigned minutes) {
+  static std::array<char, 80> text;
+  char suffix = 'a';
+  if (hours >= 12) {
+    hours -= 12;
+    suffix = 'p';
+  }
+  if (hours == 0) hours = 12;
+  char* p = put_number(text.data(), hours, 2, ' ');
+  *p++ = ':';
+  p = put_number(p, minutes, 2, '0');
+  *p++ = suffix;
+  return std::string_view(text.data(), static_cast<size_t>(p - text.data()));
+}
+
+std::string_view format_file_date(FDATE date) {
+  return format_date((date >> 5) & 0x0F, date & 0x1F, (date >> 9) + 1980u);
+}
+
+std::string_view format_file_time(FTIME time) { return format_time(time >> 11, (time >> 5) & 0x3F); }
+
+std::string_view format_figure(uint64_t n, size_t width) {
+  static std::array<char, 80> text;
+  std::string_view grouped = format_grouped(n);
+  size_t length = grouped.size();
+  std::copy(grouped.begin(), grouped.end(), text.begin());
+  for (char unit : {'K', 'M', 'G', 'T'}) {
+    if (length <= width) break;
+    n /= 1024;
+    grouped = format_grouped(n);
+    std::copy(grouped.begin(), grouped.end(), text.begin());
+    text[grouped.size()] = unit;
+    length = grouped.size() + 1;
+  }
+  return std::string_view(text.data(), length);
+}

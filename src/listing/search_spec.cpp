@@ -1,0 +1,126 @@
+#include "search_spec.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "services.h"
+
+namespace {
+
+void upper_case(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+// The current directory of the current drive as the drive names it, or empty with *error set.
+std::string current_directory(uint16_t* error) {
+  std::array<char, MAX_PATH_TEXT + 1> buffer{};
+  uint16_t length = static_cast<uint16_t>(buffer.size());
+  *error = DosQCurDir(0, buffer.data(), &length);
+  return *error == NO_ERROR ? std::string(buffer.data()) : std::string();
+}
+
+}  // namespace
+
+PathParts split_path(std::string_view path) {
+  PathParts parts;
+  if (path.size() >= 2 && path[1] == ':') {
+    parts.drive = path.substr(0, 2);
+    path.remove_prefix(2);
+  }
+  size_t separator = path.find_last_of("\\/");
+  std::string_view final_component = path;
+  if (separator != std::string_view::npos) {
+    parts.directory = path.substr(0, separator + 1);
+    final_component = path.substr(separator + 1);
+  }
+  size_t dot = final_component.rfind('.');
+  if (dot != std::string_view::npos) {
+    parts.name = final_component.substr(0, std::min<size_t>(dot, 8));
+    parts.extension = final_component.substr(dot, 4);
+  } else {
+    parts.name = final_component.substr(0, 8);
+  }
+  return parts;
+}
+
+std::string join_path(std::string_view drive, std::string_view directory, std::string_view name,
+                      std::string_view extension) {
+  std::string path;
+  if (!drive.empty()) {
+    path += drive[0];
+    path += ':';
+  }
+  if (!directory.empty()) {
+    path += directory;
+    if (directory.back() != '\\' && directory.back() != '/') path += '\\';
+  }
+  path += name;
+  if (!extension.empty()) {
+    if (extension[0] != '.') path += '.';
+    path += extension;
+  }
+  return path;
+}
+
+const char* resolve_search_spec(std::string& argument, SpecStatus* status) {
+  static std::array<char, MAX_PATH_TEXT + 1> result;
+  upper_case(argument);
+  PathParts parts = split_path(argument);
+
+  uint16_t drive = 0;
+  uint32_t drive_map = 0;
+  DosQCurDisk(&drive, &drive_map);
+
+  uint16_t cwd_error = NO_ERROR;
+  std::string current;
+  if (argument.size() >= 2 && argument[1] == ':') {
+    current = {argument[0], ':', '\\'};
+    DosSelectDisk(static_cast<uint16_t>(static_cast<uint8_t>(argument[0]) - 0x40));
+    current += current_directory(&cwd_error);
+    DosSelectDisk(drive);
+  } else {
+    current = {static_cast<char>(0x40 + drive), ':', '\\'};
+    current += current_directory(&cwd_error);
+  }
+  if (current.size() > 3) current += "\\*.*";
+  PathParts here = split_path(current);
+
+  bool uses_current = false;
+  if (parts.name.empty() && parts.extension.empty()) {
+    parts.name = "*";
+    parts.extension = ".*";
+  }
+  if (parts.extension.empty()) {
+    if (parts.directory.empty()) {
+      parts.directory = here.directory;
+      uses_current = true;
+    }
+    parts.directory += parts.name;
+    parts.directory += '\\';
+    parts.name.clear();
+  }
+  if (parts.drive.empty()) parts.drive = here.drive;
+  if (parts.directory.empty()) {
+    parts.directory = here.directory;
+    uses_current = true;
+  }
+  if (parts.name.empty() && parts.extension.empty()) {
+    parts.name = "*";
+    parts.extension = ".*";
+  }
+  std::string spec = join_path(parts.drive, parts.directory, parts.name, parts.extension);
+
+  SpecStatus outcome = SpecStatus::ok;
+  if (uses_current && cwd_error == ERROR_BUFFER_OVERFLOW) outcome = SpecStatus::too_long;
+  if (uses_current && cwd_error != NO_ERROR && cwd_error != ERROR_BUFFER_OVERFLOW)
+    outcome = SpecStatus::no_current_directory;
+  if (spec.size() > MAX_PATH_TEXT) {
+    outcome = SpecStatus::too_long;
+    spec.resize(MAX_PATH_TEXT);
+  }
+  if (status) *status = outcome;
+  std::memcpy(result.data(), spec.c_str(), spec.size() + 1);
+  return result.data();
+}

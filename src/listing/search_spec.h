@@ -1,0 +1,39 @@
+// The search specification: drive, directory and 8.3 pattern, from the command-line argument.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The longest argument, directory part and search specification, in characters.
+inline constexpr size_t MAX_PATH_TEXT = 259;
+
+struct PathParts {
+  std::string drive;      // "X:" or empty
+  std::string directory;  // up to and including the last separator, or empty
+  std::string name;       // at most 8 characters
+  std::string extension;  // at most 4 characters, its dot included
+};
+
+// Splits a path into drive, directory, name and extension. The name is the final component's
+// text before its last dot and the extension from that dot on; a final component without a dot
+// is all name. A dot inside the directory part never starts an extension.
+PathParts split_path(std::string_view path);
+
+// Joins the parts of a path: the drive's letter and ":", the directory with a backslash after it
+// unless it ends in one, the name, the extension with a dot before it unless it has one.
+std::string join_path(std::string_view drive, std::string_view directory, std::string_view name,
+                      std::string_view extension);
+
+enum class SpecStatus {
+  ok,
+  too_long,              // the specification would pass MAX_PATH_TEXT characters
+  no_current_directory,  // it needs the current directory, which cannot be named
+};
+
+// Turns the argument (at most MAX_PATH_TEXT characters, upper-cased here in place) into a full
+// search specification of drive, directory and pattern, with the current drive and directory
+// filling what the argument leaves out. A final component without a dot is a directory. Returns
+// a text owned by this function, valid until its next call; status, when given, says whether it
+// is usable.
+const char* resolve_search_spec(std::string& argument, SpecStatus* status = nullptr);

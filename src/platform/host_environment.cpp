@@ -1,0 +1,41 @@
+#include "host_environment.h"
+
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+
+HostMode decide_host_mode(const HostFacts& facts) {
+  HostMode mode;
+  std::string_view codeset = facts.codeset;
+  mode.charset = codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" || codeset == "utf8"
+                     ? Charset::utf8
+                     : Charset::ascii;
+  bool usable_term = facts.term.has_value() && !facts.term->empty() && *facts.term != "dumb";
+  if (facts.stdout_is_terminal && usable_term) {
+    mode.screen = ScreenMode::terminal;
+    mode.rows = facts.terminal_rows == 0 ? 25 : std::min<uint16_t>(facts.terminal_rows, 255);
+    mode.cols = facts.terminal_cols == 0 ? 80 : std::min<uint16_t>(facts.terminal_cols, 255);
+  }
+  if (facts.stdout_is_terminal)
+    mode.keys = facts.stdin_is_terminal ? KeySource::standard_input : KeySource::controlling_terminal;
+  return mode;
+}
+
+HostFacts read_host_facts() {
+  HostFacts facts;
+  std::setlocale(LC_ALL, "");
+  facts.codeset = nl_langinfo(CODESET);
+  facts.stdout_is_terminal = isatty(STDOUT_FILENO) == 1;
+  facts.stdin_is_terminal = isatty(STDIN_FILENO) == 1;
+  if (const char* term = std::getenv("TERM")) facts.term = term;
+  struct winsize size{};
+  if (facts.stdout_is_terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+    facts.terminal_rows = size.ws_row;
+    facts.terminal_cols = size.ws_col;
+  }
+  return facts;
+}

@@ -1,0 +1,38 @@
+// How the program meets its host: decided once, from values read in one place.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "renderer.h"
+
+enum class ScreenMode { terminal, text };
+enum class KeySource { standard_input, controlling_terminal, none };
+
+struct HostFacts {
+  bool stdout_is_terminal = false;
+  bool stdin_is_terminal = false;
+  std::optional<std::string_view> term;  // TERM, if set
+  std::string_view codeset;              // the locale's character set
+  uint16_t terminal_rows = 0;            // as the kernel reports them; 0 when it does not
+  uint16_t terminal_cols = 0;
+};
+
+struct HostMode {
+  ScreenMode screen = ScreenMode::text;
+  Charset charset = Charset::ascii;
+  KeySource keys = KeySource::none;
+  // The screen's size when the program starts.
+  uint16_t rows = 25;
+  uint16_t cols = 80;
+};
+
+// Terminal mode when standard output is a terminal whose TERM is set and not "dumb"; text
+// mode (80 by 25) otherwise. Keys come from standard input when it is a terminal, else from the
+// controlling terminal, and there are none when standard output is not a terminal. A size the
+// terminal does not report reads as 80 by 25; more than 255 rows count as 255.
+HostMode decide_host_mode(const HostFacts& facts);
+
+// Reads the facts of this process's host.
+HostFacts read_host_facts();

@@ -1,0 +1,234 @@
+#include "key_decoder.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "cp437.h"
+
+namespace {
+
+constexpr uint8_t EXT = 0xE0;  // lead code of the cursor block keys
+constexpr uint8_t FN = 0x00;   // lead code of function keys, Alt+key and unknown sequences
+
+constexpr uint8_t SCAN_ESCAPE = 0x01;
+constexpr uint8_t SCAN_BACKSPACE = 0x0E;
+constexpr uint8_t SCAN_TAB = 0x0F;
+constexpr uint8_t SCAN_ENTER = 0x1C;
+constexpr uint8_t SCAN_UP = 0x48, SCAN_DOWN = 0x50, SCAN_LEFT = 0x4B, SCAN_RIGHT = 0x4D;
+constexpr uint8_t SCAN_HOME = 0x47, SCAN_END = 0x4F, SCAN_PGUP = 0x49, SCAN_PGDN = 0x51;
+constexpr uint8_t SCAN_INS = 0x52, SCAN_DEL = 0x53;
+constexpr uint8_t SCAN_F1 = 0x3B, SCAN_F11 = 0x85, SCAN_F12 = 0x86;
+
+// The longest parameter text kept; longer sequences are still consumed whole.
+constexpr size_t MAX_PARAMS = 32;
+
+const std::array<uint8_t, 128> SCAN_CODES = [] {
+  std::array<uint8_t, 128> t{};
+  auto row = [&](const char* keys, const char* shifted, uint8_t first) {
+    for (int i = 0; keys[i]; ++i) {
+      t[static_cast<uint8_t>(keys[i])] = static_cast<uint8_t>(first + i);
+      if (shifted[i] != ' ') t[static_cast<uint8_t>(shifted[i])] = static_cast<uint8_t>(first + i);
+    }
+  };
+  row("1234567890-=", "!@#$%^&*()_+", 0x02);
+  row("qwertyuiop[]", "QWERTYUIOP{}", 0x10);
+  row("asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E);
+  row("\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B);
+  t[' '] = 0x39;
+  t[0x1B] = SCAN_ESCAPE;
+  t['\b'] = SCAN_BACKSPACE;
+  t['\t'] = SCAN_TAB;
+  t['\r'] = SCAN_ENTER;
+  for (int c = 1; c <= 26; ++c)
+    if (c != '\b' && c != '\t' && c != '\r') t[c] = t['a' + c - 1];
+  t[0] = 0x03;
+  return t;
+}();
+
+// The first number of a parameter text, or 0.
+int first_param(const std::string& params) { return std::atoi(params.c_str()); }
+
+}  // namespace
+
+uint8_t scan_code_of(uint8_t ascii) { return ascii < 128 ? SCAN_CODES[ascii] : 0; }
+
+std::optional<KBDKEYINFO> KeyDecoder::next() {
+  if (keys_.empty()) return std::nullopt;
+  KBDKEYINFO key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void KeyDecoder::ground(uint8_t byte) {
+  if (byte == 0x1B) {
+    state_ = State::escape;
+  } else if (byte == 0x7F || byte == 0x08) {
+    emit(8, SCAN_BACKSPACE);
+  } else if (byte < 0x80) {
+    emit(byte, scan_code_of(byte));
+  } else if (!utf8_) {
+    uint8_t code = cp437_from_unicode(byte);
+    emit(code ? code : '?', 0);
+  } else if (byte >= 0xC2 && byte <= 0xF4) {
+    state_ = State::utf8;
+    utf8_need_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+    utf8_code_ = byte & (byte >= 0xF0 ? 0x07 : byte >= 0xE0 ? 0x0F : 0x1F);
+  } else {
+    emit('?', 0);
+  }
+}
+
+void KeyDecoder::feed(uint8_t byte) {
+  switch (state_) {
+    case State::ground:
+      ground(byte);
+      return;
+    case State::escape:
+      if (byte == '[') {
+        state_ = State::csi;
+        params_.clear();
+        params_overflow_ = false;
+      } else if (byte == 'O') {
+        state_ = State::ss3;
+        params_.clear();
+      } else if (byte == 0x1B) {
+        emit(27, SCAN_ESCAPE);  // the first of two Escapes; the second starts anew
+      } else if (byte >= 0x20 && byte < 0x7F) {
+        state_ = State::ground;
+        emit(FN, scan_code_of(byte));  // Alt+key
+      } else if (byte == 0x7F) {
+        state_ = State::ground;
+        emit(FN, SCAN_BACKSPACE);
+      } else {
+        state_ = State::ground;
+        emit(27, SCAN_ESCAPE);
+        ground(byte);
+      }
+      return;
+    case State::csi:
+      if (byte == '[' && params_.empty() && !params_overflow_) {
+        state_ = State::csi_bracket;  // the Linux console's F1-F5: ESC [ [ A to E
+      } else if (byte >= 0x20 && byte <= 0x3F) {
+        if (params_.size() < MAX_PARAMS)
+          params_ += static_cast<char>(byte);
+        else
+          params_overflow_ = true;
+      } else if (byte >= 0x40 && byte <= 0x7E) {
+        state_ = State::ground;
+        finish_csi(byte);
+      } else {
+        // A sequence cut short by another byte: it was a key all the same, though unknown.
+        state_ = State::ground;
+        emit(FN, 0);
+        ground(byte);
+      }
+      return;
+    case State::csi_bracket:
+      state_ = State::ground;
+      if (byte >= 'A' && byte <= 'E') {
+        emit(FN, static_cast<uint8_t>(SCAN_F1 + (byte - 'A')));
+      } else {
+        emit(FN, 0);
+        if (byte < 0x20 || byte >= 0x7F) ground(byte);
+      }
+      return;
+    case State::ss3:
+      if (byte >= '0' && byte <= '9' && params_.size() < MAX_PARAMS) {
+        params_ += static_cast<char>(byte);  // a modifier some terminals put in
+        return;
+      }
+      state_ = State::ground;
+      switch (byte) {
+        case 'P': case 'Q': case 'R': case 'S':
+          emit(FN, static_cast<uint8_t>(SCAN_F1 + (byte - 'P')));
+          return;
+        case 'A': emit(EXT, SCAN_UP); return;
+        case 'B': emit(EXT, SCAN_DOWN); return;
+        case 'C': emit(EXT, SCAN_RIGHT); return;
+        case 'D': emit(EXT, SCAN_LEFT); return;
+        case 'H': emit(EXT, SCAN_HOME); return;
+        case 'F': emit(EXT, SCAN_END); return;
+        case 'M': emit(13, SCAN_ENTER); return;
+        default:
+          emit(FN, 0);
+          if (byte < 0x20 || byte >= 0x7F) ground(byte);
+          return;
+      }
+    case State::utf8:
+      if ((byte & 0xC0) != 0x80) {
+        state_ = State::ground;
+        emit('?', 0);
+        ground(byte);
+        return;
+      }
+      utf8_code_ = (utf8_code_ << 6) | (byte & 0x3F);
+      if (--utf8_need_ == 0) finish_utf8();
+      return;
+  }
+}
+
+void KeyDecoder::finish_utf8() {
+  state_ = State::ground;
+  uint8_t code = cp437_from_unicode(utf8_code_);
+  emit(code ? code : '?', 0);
+}
+
+void KeyDecoder::finish_csi(uint8_t final_byte) {
+  if (params_overflow_) {
+    emit(FN, 0);
+    return;
+  }
+  switch (final_byte) {
+    case 'A': emit(EXT, SCAN_UP); return;
+    case 'B': emit(EXT, SCAN_DOWN); return;
+    case 'C': emit(EXT, SCAN_RIGHT); return;
+    case 'D': emit(EXT, SCAN_LEFT); return;
+    case 'H': emit(EXT, SCAN_HOME); return;
+    case 'F': emit(EXT, SCAN_END); return;
+    case 'Z': emit(FN, SCAN_TAB); return;  // Shift+Tab
+    case 'P': case 'Q': case 'R': case 'S':
+      emit(FN, static_cast<uint8_t>(SCAN_F1 + (final_byte - 'P')));
+      return;
+    case '~': break;
+    default: emit(FN, 0); return;
+  }
+  switch (first_param(params_)) {
+    case 1: case 7: emit(EXT, SCAN_HOME); return;
+    case 2: emit(EXT, SCAN_INS); return;
+    case 3: emit(EXT, SCAN_DEL); return;
+    case 4: case 8: emit(EXT, SCAN_END); return;
+    case 5: emit(EXT, SCAN_PGUP); return;
+    case 6: emit(EXT, SCAN_PGDN); return;
+    case 11: case 12: case 13: case 14: case 15:
+      emit(FN, static_cast<uint8_t>(SCAN_F1 + first_param(params_) - 11));
+      return;
+    case 17: case 18: case 19: case 20: case 21:
+      emit(FN, static_cast<uint8_t>(SCAN_F1 + 5 + first_param(params_) - 17));
+      return;
+    case 23: emit(FN, SCAN_F11); return;
+    case 24: emit(FN, SCAN_F12); return;
+    default: emit(FN, 0); return;
+  }
+}
+
+void KeyDecoder::timeout() {
+  switch (state_) {
+    case State::ground: return;
+    case State::escape: emit(27, SCAN_ESCAPE); break;
+    case State::csi:
+      if (params_.empty() && !params_overflow_)
+        emit(FN, scan_code_of('['));  // Alt+[
+      else
+        emit(FN, 0);
+      break;
+    case State::csi_bracket: emit(FN, 0); break;
+    case State::ss3:
+      if (params_.empty())
+        emit(FN, scan_code_of('O'));  // Alt+O
+      else
+        emit(FN, 0);
+      break;
+    case State::utf8: emit('?', 0); break;
+  }
+  state_ = State::ground;
+}

@@ -1,0 +1,58 @@
+// Turns the cell screen into what a terminal or a text stream is sent. No I/O of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+
+enum class Charset { utf8, ascii };
+
+struct TerminalSize {
+  uint16_t rows = 25;
+  uint16_t cols = 80;
+};
+
+// Appends the text form of one CP437 character.
+void append_glyph(std::string& out, uint8_t ch, Charset charset);
+
+// Brings a terminal's normal screen from what was last sent to what the cell screen holds,
+// sending only what changed: a cursor move only where the next cell is not where the cursor
+// stands, a colour change only where the attribute changes. Every cell's colours are explicit;
+// blank cells are spaces in their attribute. The part of the screen outside the terminal is
+// left out; the part of the terminal outside the screen is erased whenever all is repainted.
+class TerminalRenderer {
+ public:
+  explicit TerminalRenderer(Charset charset) : charset_(charset) {}
+
+  // Forgets what the terminal shows: the next frame repaints everything.
+  void invalidate() { known_ = false; }
+  // Appends the bytes of the next frame to out; nothing when nothing changed.
+  void render(const ScreenState& screen, TerminalSize size, std::string& out);
+  // Whether a frame has been sent since the last invalidate().
+  bool painted() const { return known_; }
+
+ private:
+  void move_to(int row, int col, std::string& out);
+  void set_attr(uint8_t attr, std::string& out);
+
+  Charset charset_;
+  bool known_ = false;
+  std::vector<Cell> shown_;
+  std::vector<uint8_t> row_known_;
+  TerminalSize size_;
+  uint16_t screen_rows_ = 0;
+  uint64_t scrolled_seen_ = 0;
+  int cursor_row_ = -1;  // where the terminal's cursor stands; -1: unknown
+  int cursor_col_ = -1;
+  int attr_ = -1;  // the attribute the terminal draws with; -1: unknown
+  bool cursor_shown_ = false;
+};
+
+// The SGR sequence that selects an attribute's colours.
+std::string sgr_for(uint8_t attr);
+
+// The screen's rows as lines of text, up to the last row that is not blank, each without its
+// trailing blanks and ending in a line feed.
+std::string text_lines(const ScreenState& screen, Charset charset);

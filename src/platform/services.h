@@ -1,0 +1,208 @@
+// The video, keyboard and control-program services the program is written against.
+//
+// Every service is a plain function that reaches the installed backends (backend.h). Results
+// are error codes: NO_ERROR (0) on success, one of the ERROR_ codes below otherwise. Rows and
+// columns count from 0.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Error codes returned by the services.
+inline constexpr uint16_t NO_ERROR = 0;
+inline constexpr uint16_t ERROR_FILE_NOT_FOUND = 2;
+inline constexpr uint16_t ERROR_PATH_NOT_FOUND = 3;
+inline constexpr uint16_t ERROR_ACCESS_DENIED = 5;
+inline constexpr uint16_t ERROR_INVALID_HANDLE = 6;
+inline constexpr uint16_t ERROR_NOT_ENOUGH_MEMORY = 8;
+inline constexpr uint16_t ERROR_INVALID_DRIVE = 15;
+inline constexpr uint16_t ERROR_NO_MORE_FILES = 18;
+inline constexpr uint16_t ERROR_READ_FAULT = 30;
+inline constexpr uint16_t ERROR_GEN_FAILURE = 31;
+inline constexpr uint16_t ERROR_INVALID_PARAMETER = 87;
+inline constexpr uint16_t ERROR_BUFFER_OVERFLOW = 111;
+inline constexpr uint16_t ERROR_KBD_NO_INPUT = 447;
+inline constexpr uint16_t ERROR_VIO_MODE = 355;
+
+// A short human-readable reason for an error code ("Permission denied").
+std::string_view describe_error(uint16_t code);
+
+// ---------------------------------------------------------------------------------------------
+// Video
+
+// One screen cell: a character byte in the screen's code page and an attribute byte
+// (background in the high four bits, foreground in the low four).
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// The video mode record. cb must be 14.
+struct VIOMODEINFO {
+  uint16_t cb = 14;
+  uint8_t fbType = 0;
+  uint8_t color = 0;
+  uint16_t col = 0;
+  uint16_t row = 0;
+  uint16_t hres = 0;
+  uint16_t vres = 0;
+  uint8_t fmt_ID = 0;
+  uint8_t attrib = 0;
+};
+static_assert(sizeof(VIOMODEINFO) == 14);
+
+// Fills the record with the current mode: text type, 16 colours, the screen's columns and rows.
+// Fails with ERROR_INVALID_PARAMETER when cb is not 14.
+uint16_t VioGetMode(VIOMODEINFO* mode);
+
+// Applies a mode record: the screen takes its columns and rows (each 1 to 255). When the size
+// changes the screen is blank afterwards (spaces of attribute 0x07); the cursor stays where it
+// was, kept inside the screen. Fails, changing nothing, on a bad record.
+uint16_t VioSetMode(const VIOMODEINFO* mode);
+
+// Writes characters from (row, column) on, continuing on the next row after the last column and
+// stopping at the end of the screen. Attributes stay unchanged.
+uint16_t VioWrtCharStr(std::string_view text, uint16_t row, uint16_t column);
+
+// Sets one attribute on count cells from (row, column) on; characters stay unchanged.
+uint16_t VioWrtNAttr(uint8_t attr, uint32_t count, uint16_t row, uint16_t column);
+
+// Writes count copies of one cell from (row, column) on.
+uint16_t VioWrtNCell(Cell cell, uint32_t count, uint16_t row, uint16_t column);
+
+// Scrolls the rectangle down by lines rows, filling the rows scrolled in with the fill cell; a
+// line count of at least the rectangle's height (0xFFFF) fills the whole rectangle: a clear.
+// Coordinates past the screen's edge are taken as the edge.
+uint16_t VioScrollDn(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right, uint16_t lines,
+                     Cell fill);
+
+// Moves the cursor. Fails on a position outside the screen.
+uint16_t VioSetCurPos(uint16_t row, uint16_t column);
+
+// Returns the cursor's row and column.
+uint16_t VioGetCurPos(uint16_t* row, uint16_t* column);
+
+// Teletype output at the cursor: line feed moves down one row, scrolling the screen up at the
+// bottom (the new row blank with attribute 0x07); carriage return goes to column 0; any other
+// character is written with the attribute already in its cell and advances the cursor, wrapping
+// at the last column.
+uint16_t VioWrtTTY(std::string_view text);
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard
+
+struct KBDKEYINFO {
+  uint8_t chChar = 0;  // character code; 0 or 0xE0 for an extended key
+  uint8_t chScan = 0;  // the key's scan code
+};
+
+inline constexpr uint16_t IO_WAIT = 0;
+
+// Waits for one key, without echo. Fails with ERROR_KBD_NO_INPUT when there is no keyboard, the
+// input ended or could not be read.
+uint16_t KbdCharIn(KBDKEYINFO* key, uint16_t wait);
+
+// One key code per call: an ordinary key's character code (27 for Escape); for an extended key
+// its lead code 0 or 0xE0, with the scan code kept and returned by the next call at once.
+// 0xFFFF when the keyboard fails.
+uint16_t read_key();
+
+// Forgets a scan code kept by read_key (a new keyboard was installed).
+void reset_read_key();
+
+// ---------------------------------------------------------------------------------------------
+// File system, clock and memory
+
+// Packed dates and times as the directory entries carry them.
+using FDATE = uint16_t;  // bits 0-4 day, 5-8 month, 9-15 years since 1980
+using FTIME = uint16_t;  // bits 0-4 seconds / 2, 5-10 minutes, 11-15 hours
+
+inline constexpr uint16_t FILE_READONLY = 0x01;
+inline constexpr uint16_t FILE_HIDDEN = 0x02;
+inline constexpr uint16_t FILE_SYSTEM = 0x04;
+inline constexpr uint16_t FILE_DIRECTORY = 0x10;
+inline constexpr uint16_t FILE_ARCHIVED = 0x20;
+
+// One directory entry returned by a search. Sizes are 64-bit: files of 4 GiB and more exist.
+struct FILEFINDBUF {
+  FDATE fdateCreation = 0;
+  FTIME ftimeCreation = 0;
+  FDATE fdateLastAccess = 0;
+  FTIME ftimeLastAccess = 0;
+  FDATE fdateLastWrite = 0;
+  FTIME ftimeLastWrite = 0;
+  uint64_t cbFile = 0;
+  uint64_t cbFileAlloc = 0;
+  uint16_t attrFile = 0;
+  uint8_t cchName = 0;
+  char achName[13] = {};  // the entry's 8.3 name, terminated
+};
+
+using HDIR = uint16_t;
+inline constexpr HDIR HDIR_CREATE = 0xFFFF;
+
+// Starts a search for the entries matching spec (drive, directory, 8.3 pattern). An entry whose
+// hidden, system or directory bits are not all in attr is passed over. handle must be
+// HDIR_CREATE and receives the new search's handle; count must be 1 on input and is set to the
+// number of entries placed in buffer. When nothing matches, count is 0, the result is
+// ERROR_NO_MORE_FILES and no handle stays open. A drive or directory that does not exist gives
+// ERROR_INVALID_DRIVE or ERROR_PATH_NOT_FOUND; a directory that exists but cannot be read gives
+// ERROR_ACCESS_DENIED or ERROR_READ_FAULT. length must be sizeof(FILEFINDBUF).
+uint16_t DosFindFirst(const char* spec, HDIR* handle, uint16_t attr, FILEFINDBUF* buffer,
+                      uint16_t length, uint16_t* count, uint32_t reserved);
+
+// The search's next entry; count 0 and ERROR_NO_MORE_FILES when there is none.
+uint16_t DosFindNext(HDIR handle, FILEFINDBUF* buffer, uint16_t length, uint16_t* count);
+
+// Ends a search and frees its handle. Reports a directory read that failed part of the way
+// through (ERROR_READ_FAULT), so a listing is not taken for complete when it is not.
+uint16_t DosFindClose(HDIR handle);
+
+// The current drive number (1 is A) and the map of existing drives (bit 0 is A).
+uint16_t DosQCurDisk(uint16_t* drive, uint32_t* drive_map);
+
+// Makes a drive current. Fails with ERROR_INVALID_DRIVE, changing nothing, for a drive that
+// does not exist.
+uint16_t DosSelectDisk(uint16_t drive);
+
+// The current directory of a drive (0: the current drive), without drive letter and leading
+// backslash, empty at the root. *length holds the buffer's size on input; on success the text
+// is terminated and *length is its length. ERROR_BUFFER_OVERFLOW, with *length set to the size
+// needed, when it does not fit; ERROR_PATH_NOT_FOUND when the directory cannot be named.
+uint16_t DosQCurDir(uint16_t drive, char* buffer, uint16_t* length);
+
+// The file-system allocation record (level 1).
+struct FSALLOCATE {
+  uint32_t idFileSystem = 0;
+  uint32_t cSectorUnit = 0;
+  uint64_t cUnit = 0;
+  uint64_t cUnitAvail = 0;
+  uint16_t cbSector = 0;
+};
+
+// Fills the allocation record of a drive (0: the current drive). For a drive that does not
+// exist the record is all zero and the result is ERROR_INVALID_DRIVE.
+uint16_t DosQFSInfo(uint16_t drive, uint16_t level, FSALLOCATE* info, uint16_t length);
+
+struct DATETIME {
+  uint8_t hours = 0;
+  uint8_t minutes = 0;
+  uint8_t seconds = 0;
+  uint8_t hundredths = 0;
+  uint8_t day = 0;
+  uint8_t month = 0;
+  uint16_t year = 0;
+  int16_t timezone = 0;  // minutes west of UTC
+  uint8_t weekday = 0;   // 0 is Sunday
+};
+
+// The local date and time now.
+uint16_t DosGetDateTime(DATETIME* now);
+
+// The memory available to new work, in bytes.
+uint16_t DosMemAvail(uint64_t* bytes);
+
+// Puts one line of text (CP437, no line feed) on standard error. On a terminal the line
+// appears once the listing is complete and the terminal is given back.
+uint16_t DosPutMessage(std::string_view line);

@@ -1,0 +1,247 @@
+#include "short_names.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cstdio>
+#include <numeric>
+#include <tuple>
+#include <string>
+
+#include "cp437.h"
+
+namespace {
+
+uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+// The name as an 8.3 candidate: CP437, a-z upper-cased; 0 stands for a character CP437
+// cannot hold or an invalid byte, so such a name is never valid.
+std::string candidate(std::string_view host_name) {
+  std::string out;
+  out.reserve(host_name.size());
+  for (size_t pos = 0; pos < host_name.size();) {
+    char32_t c = decode_utf8(host_name, pos);
+    out += static_cast<char>(upper(c == INVALID_UTF8 ? 0 : cp437_from_unicode(c)));
+  }
+  return out;
+}
+
+// The CP437 character an alias uses for one host character.
+char alias_char(char32_t c) {
+  uint8_t b = c == INVALID_UTF8 ? 0 : upper(cp437_from_unicode(c));
+  return is_short_name_char(b) ? static_cast<char>(b) : '_';
+}
+
+// What an alias is made of: the basis cut to 6 characters (no alias uses more of it, so names
+// that share this key compete for the same numbers) and the extension.
+struct AliasKey {
+  std::array<char, 6> basis{};
+  uint8_t basis_length = 0;
+  std::array<char, 3> ext{};
+  uint8_t ext_length = 0;
+
+  auto tie() const {
+    return std::make_tuple(std::string_view(basis.data(), basis_length),
+                           std::string_view(ext.data(), ext_length));
+  }
+};
+
+AliasKey alias_key(std::string_view host_name) {
+  // Leading dots and all spaces go; the last remaining dot splits basis from extension.
+  std::vector<char32_t> chars;
+  bool leading = true;
+  for (size_t pos = 0; pos < host_name.size();) {
+    char32_t c = decode_utf8(host_name, pos);
+    if (c == ' ' || (leading && c == '.')) continue;
+    leading = false;
+    chars.push_back(c);
+  }
+  auto dot = std::find(chars.rbegin(), chars.rend(), U'.');
+  size_t basis_end = dot == chars.rend() ? chars.size() : chars.rend() - dot - 1;
+  AliasKey key;
+  for (size_t i = 0; i < basis_end && key.basis_length < key.basis.size(); ++i)
+    if (chars[i] != '.') key.basis[key.basis_length++] = alias_char(chars[i]);
+  if (key.basis_length == 0) key.basis[key.basis_length++] = '_';
+  for (size_t i = basis_end + 1; i < chars.size() && key.ext_length < key.ext.size(); ++i)
+    key.ext[key.ext_length++] = alias_char(chars[i]);
+  return key;
+}
+
+// Numbers run to 9999999, the most that fits beside the "~"; a key would need ten million
+// names for more, and those share the last alias rather than overrun it.
+ShortName make_alias(const AliasKey& key, uint32_t n) {
+  char digits[12];
+  int d = std::snprintf(digits, sizeof digits, "%u", std::min<uint32_t>(n, 9999999));
+  size_t keep = std::min<size_t>(key.basis_length, 7 - static_cast<size_t>(d));
+  ShortName out;
+  char* p = out.text.data();
+  p = std::copy_n(key.basis.data(), keep, p);
+  *p++ = '~';
+  p = std::copy_n(digits, d, p);
+  if (key.ext_length) {
+    *p++ = '.';
+    p = std::copy_n(key.ext.data(), key.ext_length, p);
+  }
+  *p = '\0';
+  return out;
+}
+
+uint64_t hash_name(std::string_view s) {
+  uint64_t h = 1469598103934665603ull;
+  for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  return h;
+}
+
+// The set of short names given out so far: an open-addressing table of indices into names.
+class ClaimedSet {
+ public:
+  ClaimedSet(const std::vector<ShortName>& names, size_t capacity) : names_(names) {
+    size_t size = 16;
+    while (size < capacity * 2) size *= 2;
+    slots_.assign(size, EMPTY);
+  }
+  bool contains(std::string_view name) const { return slots_[find(name)] != EMPTY; }
+  void insert(uint32_t index) {
+    size_t slot = find(names_[index].view());
+    slots_[slot] = index;
+  }
+
+ private:
+  static constexpr uint32_t EMPTY = 0xFFFFFFFF;
+  size_t find(std::string_view name) const {
+    size_t mask = slots_.size() - 1;
+    for (size_t slot = hash_name(name) & mask;; slot = (slot + 1) & mask)
+      if (slots_[slot] == EMPTY || names_[slots_[slot]].view() == name) return slot;
+  }
+  const std::vector<ShortName>& names_;
+  std::vector<uint32_t> slots_;
+};
+
+}  // namespace
+
+bool is_short_name_char(uint8_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80) return true;
+  return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != 0;
+}
+
+bool is_valid_short_name(std::string_view name) {
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (dot != std::string_view::npos && ext.empty()) return false;
+  auto valid = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return is_short_name_char(static_cast<uint8_t>(c)); });
+  };
+  return valid(base) && valid(ext);
+}
+
+bool is_device_name(std::string_view name) {
+  std::string_view base = name.substr(0, name.find('.'));
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+std::vector<ShortName> assign_short_names(const std::vector<std::string_view>& names) {
+  const size_t n = names.size();
+  std::vector<uint32_t> order(n);
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return names[a] < names[b] || (names[a] == names[b] && a < b);
+  });
+
+  std::vector<ShortName> out(n);
+  ClaimedSet claimed(out, n);
+  std::vector<uint32_t> need_alias;  // indices into names, in byte order
+
+  // Names that are valid 8.3 names keep them, first come first served.
+  for (uint32_t i : order) {
+    std::string_view name = names[i];
+    if (name == "." || name == "..") {
+      std::memcpy(out[i].text.data(), name.data(), name.size());
+      claimed.insert(i);
+      continue;
+    }
+    std::string form = candidate(name);
+    if (is_valid_short_name(form) && !is_device_name(form) && !claimed.contains(form)) {
+      std::memcpy(out[i].text.data(), form.data(), form.size());
+      claimed.insert(i);
+    } else {
+      need_alias.push_back(i);
+    }
+  }
+
+  // Names that share an alias key take numbers one after another, so each key keeps the number
+  // to try next: the names of one key are found by sorting them by key, keeping byte order.
+  std::vector<AliasKey> keys(need_alias.size());
+  for (size_t k = 0; k < need_alias.size(); ++k) keys[k] = alias_key(names[need_alias[k]]);
+  std::vector<uint32_t> by_key(need_alias.size());
+  std::iota(by_key.begin(), by_key.end(), 0u);
+  std::stable_sort(by_key.begin(), by_key.end(),
+                   [&](uint32_t a, uint32_t b) { return keys[a].tie() < keys[b].tie(); });
+  std::vector<uint32_t> group(need_alias.size());
+  uint32_t groups = 0;
+  for (size_t k = 0; k < by_key.size(); ++k) {
+    if (k > 0 && keys[by_key[k]].tie() != keys[by_key[k - 1]].tie()) ++groups;
+    group[by_key[k]] = groups;
+  }
+  std::vector<uint32_t> next_number(need_alias.empty() ? 0 : groups + 1, 1);
+
+  for (size_t k = 0; k < need_alias.size(); ++k) {
+    uint32_t& number = next_number[group[k]];
+    ShortName alias = make_alias(keys[k], number);
+    while (number < 9999999 && claimed.contains(alias.view())) alias = make_alias(keys[k], ++number);
+    ++number;
+    out[need_alias[k]] = alias;
+    claimed.insert(need_alias[k]);
+  }
+  return out;
+}
+
+ShortPattern compile_pattern(std::string_view pattern) {
+  ShortPattern p;
+  if (pattern == ".") {
+    p.special = ShortPattern::Special::dot;
+    return p;
+  }
+  if (pattern == "..") {
+    p.special = ShortPattern::Special::dot_dot;
+    return p;
+  }
+  p.fields.fill(' ');
+  size_t dot = pattern.find('.');
+  auto fill = [&](std::string_view part, size_t first, size_t width) {
+    for (size_t i = 0; i < part.size() && i < width; ++i) {
+      if (part[i] == '*') {
+        std::fill(p.fields.begin() + first + i, p.fields.begin() + first + width, '?');
+        return;
+      }
+      p.fields[first + i] = static_cast<char>(upper(static_cast<uint8_t>(part[i])));
+    }
+  };
+  fill(pattern.substr(0, dot), 0, 8);
+  if (dot != std::string_view::npos) fill(pattern.substr(dot + 1), 8, 3);
+  return p;
+}
+
+bool matches(const ShortPattern& pattern, std::string_view short_name) {
+  switch (pattern.special) {
+    case ShortPattern::Special::dot: return short_name == ".";
+    case ShortPattern::Special::dot_dot: return short_name == "..";
+    case ShortPattern::Special::none: break;
+  }
+  std::array<char, 11> name;
+  name.fill(' ');
+  size_t dot = short_name == "." || short_name == ".." ? std::string_view::npos
+                                                       : short_name.find('.');
+  std::string_view base = short_name.substr(0, dot);
+  std::copy_n(base.begin(), std::min<size_t>(base.size(), 8), name.begin());
+  if (dot != std::string_view::npos) {
+    std::string_view ext = short_name.substr(dot + 1);
+    std::copy_n(ext.begin(), std::min<size_t>(ext.size(), 3), name.begin() + 8);
+  }
+  for (size_t i = 0; i < 11; ++i)
+    if (pattern.fields[i] != '?' && pattern.fields[i] != name[i]) return false;
+  return true;
+}

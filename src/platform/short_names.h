@@ -1,0 +1,48 @@
+// The FAT view of host names: 8.3 short names and 8+3 pattern matching.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// An 8.3 name in CP437, terminated: at most 8 name characters, a dot and 3 extension characters.
+struct ShortName {
+  std::array<char, 13> text{};
+  std::string_view view() const { return std::string_view(text.data()); }
+  friend bool operator==(const ShortName& a, const ShortName& b) { return a.view() == b.view(); }
+};
+
+// A character that may stand in an 8.3 name: A-Z, 0-9, CP437 0x80-0xFF and ! # $ % & ' ( ) - @
+// ^ _ ` { } ~.
+bool is_short_name_char(uint8_t c);
+
+// Whether CP437 text is a valid 8.3 name: 1-8 valid characters, optionally a dot and 1-3 valid
+// characters. Lower-case letters are not valid.
+bool is_valid_short_name(std::string_view name);
+
+// Whether a name (upper case) is a device name, with or without an extension: CON, PRN, AUX,
+// NUL, COM1-COM9, LPT1-LPT9.
+bool is_device_name(std::string_view name);
+
+// Gives each of a directory's host names (UTF-8 bytes, in any order, "." and ".." included or
+// not) its short name: unique within the list, the same for the same list in any order, and
+// valid. A name that is already a valid 8.3 name once upper-cased keeps that form, unless a
+// name earlier in byte order took it or it is a device name; every other name gets an alias
+// BASIS~N.EXT with the smallest free N, in byte order. O(n log n).
+std::vector<ShortName> assign_short_names(const std::vector<std::string_view>& names);
+
+// A search pattern in its 11-byte form: 8 name and 3 extension positions, '?' matching any
+// character (the padding space included).
+struct ShortPattern {
+  std::array<char, 11> fields{};
+  enum class Special : uint8_t { none, dot, dot_dot } special = Special::none;
+};
+
+// Compiles a pattern (CP437): upper-cased; a field's characters past its width dropped; '*'
+// fills the rest of its field with '?'; no dot, or a trailing one, gives a blank extension.
+// "." and ".." match exactly those entries. Linear in the pattern's length.
+ShortPattern compile_pattern(std::string_view pattern);
+
+// Whether a short name matches a compiled pattern.
+bool matches(const ShortPattern& pattern, std::string_view short_name);

@@ -1,0 +1,163 @@
+// The video services on the cell screen, and the installation of the backends.
+#include <algorithm>
+
+#include "backend.h"
+#include "installed.h"
+#include "services.h"
+
+namespace {
+
+Backends installed;
+ScreenState screen;
+
+constexpr Cell BLANK{' ', 0x07};
+
+void reset_screen(uint16_t rows, uint16_t cols) {
+  screen.rows = rows;
+  screen.cols = cols;
+  screen.cells.assign(size_t{rows} * cols, BLANK);
+  screen.cursor_row = std::min<uint16_t>(screen.cursor_row, rows - 1);
+  screen.cursor_col = std::min<uint16_t>(screen.cursor_col, cols - 1);
+  ++screen.drawn;
+}
+
+bool inside(uint16_t row, uint16_t column) { return row < screen.rows && column < screen.cols; }
+
+// Cells from (row, column) to the end of the screen, at most count of them.
+size_t cells_from(uint16_t row, uint16_t column, size_t count) {
+  size_t start = size_t{row} * screen.cols + column;
+  return std::min(count, screen.cells.size() - start);
+}
+
+void scroll_up_one() {
+  auto& cells = screen.cells;
+  std::copy(cells.begin() + screen.cols, cells.end(), cells.begin());
+  std::fill(cells.end() - screen.cols, cells.end(), BLANK);
+  ++screen.scrolled;
+}
+
+}  // namespace
+
+const Backends& installed_backends() { return installed; }
+
+void install_backends(const Backends& backends) {
+  installed = backends;
+  uint16_t rows = 25;
+  uint16_t cols = 80;
+  installed.display->initial_size(&rows, &cols);
+  screen = ScreenState{};
+  reset_screen(std::clamp<uint16_t>(rows, 1, 255), std::clamp<uint16_t>(cols, 1, 255));
+  screen.cursor_row = 0;
+  screen.cursor_col = 0;
+  screen.drawn = 0;
+  reset_read_key();
+}
+
+void finish_screen() { installed.display->show(screen, ShowReason::end); }
+
+void show_screen(ShowReason reason) { installed.display->show(screen, reason); }
+
+const ScreenState& screen_state() { return screen; }
+
+uint16_t VioGetMode(VIOMODEINFO* mode) {
+  if (mode->cb != sizeof(VIOMODEINFO)) return ERROR_INVALID_PARAMETER;
+  mode->fbType = 0x01;  // colour text mode
+  mode->color = 4;      // 16 colours
+  mode->col = screen.cols;
+  mode->row = screen.rows;
+  mode->hres = static_cast<uint16_t>(screen.cols * 9);
+  mode->vres = static_cast<uint16_t>(screen.rows * 16);
+  mode->fmt_ID = 0;
+  mode->attrib = 1;
+  return NO_ERROR;
+}
+
+uint16_t VioSetMode(const VIOMODEINFO* mode) {
+  if (mode->cb != sizeof(VIOMODEINFO)) return ERROR_INVALID_PARAMETER;
+  if (mode->col < 1 || mode->col > 255 || mode->row < 1 || mode->row > 255) return ERROR_VIO_MODE;
+  if (mode->col != screen.cols || mode->row != screen.rows) reset_screen(mode->row, mode->col);
+  return NO_ERROR;
+}
+
+uint16_t VioWrtCharStr(std::string_view text, uint16_t row, uint16_t column) {
+  if (!inside(row, column)) return ERROR_INVALID_PARAMETER;
+  size_t n = cells_from(row, column, text.size());
+  Cell* cell = &screen.cells[size_t{row} * screen.cols + column];
+  for (size_t i = 0; i < n; ++i) cell[i].ch = static_cast<uint8_t>(text[i]);
+  ++screen.drawn;
+  return NO_ERROR;
+}
+
+uint16_t VioWrtNAttr(uint8_t attr, uint32_t count, uint16_t row, uint16_t column) {
+  if (!inside(row, column)) return ERROR_INVALID_PARAMETER;
+  size_t n = cells_from(row, column, count);
+  Cell* cell = &screen.cells[size_t{row} * screen.cols + column];
+  for (size_t i = 0; i < n; ++i) cell[i].attr = attr;
+  ++screen.drawn;
+  return NO_ERROR;
+}
+
+uint16_t VioWrtNCell(Cell fill, uint32_t count, uint16_t row, uint16_t column) {
+  if (!inside(row, column)) return ERROR_INVALID_PARAMETER;
+  size_t n = cells_from(row, column, count);
+  std::fill_n(&screen.cells[size_t{row} * screen.cols + column], n, fill);
+  ++screen.drawn;
+  return NO_ERROR;
+}
+
+uint16_t VioScrollDn(uint16_t top, uint16_t left, uint16_t bottom, uint16_t right, uint16_t lines,
+                     Cell fill) {
+  bottom = std::min<uint16_t>(bottom, screen.rows - 1);
+  right = std::min<uint16_t>(right, screen.cols - 1);
+  if (top > bottom || left > right) return ERROR_INVALID_PARAMETER;
+  if (top == 0 && left == 0 && bottom == screen.rows - 1 && right == screen.cols - 1)
+    show_screen(ShowReason::before_clear);
+  uint32_t height = bottom - top + 1u;
+  uint32_t shift = std::min<uint32_t>(lines, height);
+  for (uint32_t r = bottom + 1u; r-- > top;) {
+    for (uint32_t c = left; c <= right; ++c) {
+      Cell& cell = screen.cells[r * screen.cols + c];
+      cell = r >= top + shift ? screen.cells[(r - shift) * screen.cols + c] : fill;
+    }
+  }
+  ++screen.drawn;
+  return NO_ERROR;
+}
+
+uint16_t VioSetCurPos(uint16_t row, uint16_t column) {
+  if (!inside(row, column)) return ERROR_INVALID_PARAMETER;
+  screen.cursor_row = row;
+  screen.cursor_col = column;
+  return NO_ERROR;
+}
+
+uint16_t VioGetCurPos(uint16_t* row, uint16_t* column) {
+  *row = screen.cursor_row;
+  *column = screen.cursor_col;
+  return NO_ERROR;
+}
+
+uint16_t VioWrtTTY(std::string_view text) {
+  installed.display->teletype(text, screen);
+  for (char c : text) {
+    if (c == '\n') {
+      if (screen.cursor_row + 1 < screen.rows)
+        ++screen.cursor_row;
+      else
+        scroll_up_one();
+    } else if (c == '\r') {
+      screen.cursor_col = 0;
+    } else {
+      screen.cells[size_t{screen.cursor_row} * screen.cols + screen.cursor_col].ch =
+          static_cast<uint8_t>(c);
+      if (++screen.cursor_col == screen.cols) {
+        screen.cursor_col = 0;
+        if (screen.cursor_row + 1 < screen.rows)
+          ++screen.cursor_row;
+        else
+          scroll_up_one();
+      }
+    }
+  }
+  return NO_ERROR;
+}
