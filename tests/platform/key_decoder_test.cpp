@@ -1,0 +1,105 @@
+#include "key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// One row: bytes as they arrive, with '|' marking a pause long enough for the Escape timeout
+// (and \| for a real '|'), and the keys expected as (character, scan) pairs.
+struct Row {
+  const char* name;
+  std::string input;
+  std::vector<std::pair<int, int>> keys;
+};
+
+std::vector<std::pair<int, int>> decode(const std::string& input) {
+  KeyDecoder decoder;
+  std::vector<std::pair<int, int>> keys;
+  auto drain = [&] {
+    while (auto key = decoder.next()) keys.emplace_back(key->chChar, key->chScan);
+  };
+  for (size_t i = 0; i < input.size(); ++i) {
+    if (input[i] == '|') {
+      if (decoder.pending()) decoder.timeout();
+    } else {
+      if (input[i] == '\\' && i + 1 < input.size() && input[i + 1] == '|') ++i;
+      decoder.feed(static_cast<uint8_t>(input[i]));
+    }
+    drain();
+  }
+  if (decoder.pending()) decoder.timeout();
+  drain();
+  return keys;
+}
+
+TEST(KeyDecoder, DecodesTheTable) {
+  const Row rows[] = {
+      {"letter", "a", {{'a', 0x1E}}},
+      {"capital", "A", {{'A', 0x1E}}},
+      {"enter", "\r", {{13, 0x1C}}},
+      {"tab", "\t", {{9, 0x0F}}},
+      {"backspace 0x7f", "\x7f", {{8, 0x0E}}},
+      {"backspace 0x08", "\x08", {{8, 0x0E}}},
+      {"ctrl+c as a byte", "\x03", {{3, 0x2E}}},
+      {"lone escape after the timeout", "\x1b|", {{27, 0x01}}},
+      {"escape then a key after the timeout", "\x1b|x", {{27, 0x01}, {'x', 0x2D}}},
+      {"two escapes", "\x1b\x1b|", {{27, 0x01}, {27, 0x01}}},
+      {"up", "\x1b[A", {{0xE0, 0x48}}},
+      {"down, split", "\x1b|[B", {{27, 0x01}, {'[', 0x1A}, {'B', 0x30}}},
+      {"right, split without timeout", std::string("\x1b") + "[" + "C", {{0xE0, 0x4D}}},
+      {"left in application mode", "\x1bOD", {{0xE0, 0x4B}}},
+      {"home", "\x1b[H", {{0xE0, 0x47}}},
+      {"end as 4~", "\x1b[4~", {{0xE0, 0x4F}}},
+      {"page up", "\x1b[5~", {{0xE0, 0x49}}},
+      {"page down", "\x1b[6~", {{0xE0, 0x51}}},
+      {"insert", "\x1b[2~", {{0xE0, 0x52}}},
+      {"delete", "\x1b[3~", {{0xE0, 0x53}}},
+      {"ctrl+up with modifiers", "\x1b[1;5A", {{0xE0, 0x48}}},
+      {"F1 in SS3", "\x1bOP", {{0, 0x3B}}},
+      {"F4 in SS3", "\x1bOS", {{0, 0x3E}}},
+      {"F5", "\x1b[15~", {{0, 0x3F}}},
+      {"F6", "\x1b[17~", {{0, 0x40}}},
+      {"F10", "\x1b[21~", {{0, 0x44}}},
+      {"F11", "\x1b[23~", {{0, 0x85}}},
+      {"F12", "\x1b[24~", {{0, 0x86}}},
+      {"linux console F1", "\x1b[[A", {{0, 0x3B}}},
+      {"shift+tab", "\x1b[Z", {{0, 0x0F}}},
+      {"alt+a", "\x1b" "a", {{0, 0x1E}}},
+      {"alt+]", "\x1b]", {{0, 0x1B}}},
+      {"alt+[ is escape [ cut off by the timeout", "\x1b[|", {{0, 0x1A}}},
+      {"unknown sequence is one key", "\x1b[99~x", {{0, 0}, {'x', 0x2D}}},
+      {"unknown final byte", "\x1b[?1;2c", {{0, 0}}},
+      {"long sequence consumed whole", "\x1b[" + std::string(100, '1') + "~z", {{0, 0}, {'z', 0x2C}}},
+      {"sequence cut short then timeout", "\x1b[1;|", {{0, 0}}},
+      {"sequence broken by escape", "\x1b[1\x1b[A", {{0, 0}, {0xE0, 0x48}}},
+      {"utf-8 e-acute", "\xc3\xa9", {{0x82, 0}}},
+      {"utf-8 split", "\xc3|", {{'?', 0}}},
+      {"utf-8 not in the code page", "\xe2\x82\xac", {{'?', 0}}},
+      {"invalid utf-8 byte", "\xff", {{'?', 0}}},
+      {"pasted text", "ab\x1b[Bc", {{'a', 0x1E}, {'b', 0x30}, {0xE0, 0x50}, {'c', 0x2E}}},
+  };
+  for (const Row& row : rows) EXPECT_EQ(decode(row.input), row.keys) << row.name;
+}
+
+TEST(KeyDecoder, HoldsAnUnfinishedKeyUntilTheTimeout) {
+  KeyDecoder decoder;
+  decoder.feed(0x1b);
+  EXPECT_TRUE(decoder.pending());
+  EXPECT_FALSE(decoder.next().has_value());
+  decoder.timeout();
+  EXPECT_FALSE(decoder.pending());
+  ASSERT_TRUE(decoder.next().has_value());
+}
+
+TEST(KeyDecoder, Latin1WhenNotUtf8) {
+  KeyDecoder decoder(false);
+  decoder.feed(0xe9);  // e-acute in Latin-1
+  auto key = decoder.next();
+  ASSERT_TRUE(key.has_value());
+  EXPECT_EQ(key->chChar, 0x82);
+}
+
+}  // namespace

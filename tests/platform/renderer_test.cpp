@@ -1,0 +1,190 @@
+// The terminal renderer's bytes, fed to a real terminal emulator (libvterm), leave the screen's
+// characters and colours on it and the cursor where the program put it.
+#include "renderer.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <memory>
+#include <string>
+
+#include "cp437.h"
+
+namespace {
+
+class Emulator {
+ public:
+  Emulator(int rows, int cols) : vt_(vterm_new(rows, cols), vterm_free) {
+    vterm_set_utf8(vt_.get(), 1);
+    screen_ = vterm_obtain_screen(vt_.get());
+    vterm_screen_reset(screen_, 1);
+  }
+  void feed(const std::string& bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
+  VTermScreenCell cell(int row, int col) const {
+    VTermScreenCell c;
+    vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
+    return c;
+  }
+  char32_t glyph(int row, int col) const {
+    uint32_t ch = cell(row, col).chars[0];
+    return ch == 0 ? U' ' : ch;
+  }
+  VTermPos cursor() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &pos);
+    return pos;
+  }
+
+ private:
+  std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
+  VTermScreen* screen_;
+};
+
+ScreenState make_screen(uint16_t rows = 25, uint16_t cols = 80) {
+  ScreenState s;
+  s.rows = rows;
+  s.cols = cols;
+  s.cells.assign(size_t{rows} * cols, Cell{' ', 0x07});
+  return s;
+}
+
+void put(ScreenState& s, uint16_t row, uint16_t col, std::string_view text, uint8_t attr) {
+  for (size_t i = 0; i < text.size(); ++i)
+    s.cells[size_t{row} * s.cols + col + i] = Cell{static_cast<uint8_t>(text[i]), attr};
+}
+
+// The ANSI palette index a text attribute's foreground or background must show as.
+int ansi_index(int cga) {
+  constexpr int map[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return map[cga & 7] + (cga & 8);
+}
+
+void expect_shows(const Emulator& emu, const ScreenState& s, int rows, int cols) {
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const Cell& want = s.at(static_cast<uint16_t>(r), static_cast<uint16_t>(c));
+      VTermScreenCell got = emu.cell(r, c);
+      char32_t glyph = CP437_GLYPHS[want.ch];
+      ASSERT_EQ(emu.glyph(r, c), glyph) << r << "," << c;
+      ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.fg)) << r << "," << c;
+      ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.bg)) << r << "," << c;
+      ASSERT_EQ(got.fg.indexed.idx, ansi_index(want.attr & 0x0F)) << r << "," << c;
+      ASSERT_EQ(got.bg.indexed.idx, ansi_index(want.attr >> 4)) << r << "," << c;
+    }
+  }
+}
+
+// No byte of a control character reaches the terminal but the escape that starts a sequence.
+void expect_no_controls(const std::string& bytes) {
+  for (size_t pos = 0; pos < bytes.size();) {
+    char32_t c = decode_utf8(bytes, pos);
+    ASSERT_NE(c, INVALID_UTF8);
+    ASSERT_FALSE(c < 0x20 && c != 0x1b) << "control " << int(c);
+    ASSERT_FALSE(c >= 0x7f && c <= 0x9f) << "control " << int(c);
+  }
+}
+
+TEST(TerminalRenderer, LeavesTheScreenOnTheEmulator) {
+  ScreenState s = make_screen();
+  put(s, 0, 0, "C:\\OS2\\*.*", 0x1D);
+  put(s, 0, 65, " 3-07-89  1:07p", 0x1E);
+  put(s, 1, 39, "\xb3\xb3", 0x04);
+  put(s, 2, 0, "\x01\x7f\xe0\xff\x00", 0x4F);
+  put(s, 24, 79, "X", 0xCE);
+  s.cursor_row = 17;
+  s.cursor_col = 3;
+  TerminalRenderer renderer(Charset::utf8);
+  std::string out = "\x1b[?7l";
+  renderer.render(s, TerminalSize{25, 80}, out);
+  Emulator emu(25, 80);
+  emu.feed(out);
+  expect_shows(emu, s, 25, 80);
+  EXPECT_EQ(emu.cursor().row, 17);
+  EXPECT_EQ(emu.cursor().col, 3);
+  expect_no_controls(out);
+  EXPECT_EQ(out.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[?47h"), std::string::npos);
+}
+
+TEST(TerminalRenderer, SendsOnlyWhatChanged) {
+  ScreenState s = make_screen();
+  put(s, 3, 10, "hello", 0x0B);
+  TerminalRenderer renderer(Charset::utf8);
+  std::string first = "\x1b[?7l";
+  renderer.render(s, TerminalSize{25, 80}, first);
+  std::string unchanged;
+  renderer.render(s, TerminalSize{25, 80}, unchanged);
+  EXPECT_EQ(unchanged, "");  // an unchanged frame writes nothing
+
+  put(s, 3, 11, "E", 0x0B);
+  s.cursor_row = 3;
+  s.cursor_col = 12;
+  std::string change;
+  renderer.render(s, TerminalSize{25, 80}, change);
+  EXPECT_LT(change.size(), 40u);
+  Emulator emu(25, 80);
+  emu.feed(first + change);
+  expect_shows(emu, s, 25, 80);
+  EXPECT_EQ(emu.cursor().col, 12);
+}
+
+TEST(TerminalRenderer, ClipsToASmallerTerminalAndErasesOutsideALargerOne) {
+  ScreenState s = make_screen();
+  for (uint16_t r = 0; r < 25; ++r) put(s, r, 0, std::string(80, 'a' + r % 26), 0x1E);
+  TerminalRenderer narrow(Charset::utf8);
+  std::string out = "\x1b[?7l";
+  narrow.render(s, TerminalSize{10, 40}, out);
+  Emulator small(10, 40);
+  small.feed(out);
+  expect_shows(small, s, 10, 40);
+
+  Emulator large(30, 100);
+  large.feed(std::string(3000, '#'));  // what was on the terminal before
+  TerminalRenderer wide(Charset::utf8);
+  std::string frame = "\x1b[?7l";
+  wide.render(s, TerminalSize{30, 100}, frame);
+  large.feed(frame);
+  expect_shows(large, s, 25, 80);
+  for (int r = 0; r < 30; ++r)
+    for (int c = r < 25 ? 80 : 0; c < 100; ++c) ASSERT_EQ(large.glyph(r, c), U' ') << r << "," << c;
+}
+
+TEST(TerminalRenderer, ScrollsTheTerminalWithTheScreen) {
+  ScreenState s = make_screen();
+  for (uint16_t r = 0; r < 25; ++r) put(s, r, 0, "row " + std::to_string(r), 0x07);
+  TerminalRenderer renderer(Charset::utf8);
+  std::string out = "\x1b[?7l";
+  renderer.render(s, TerminalSize{25, 80}, out);
+  // Teletype output at the bottom scrolled the screen up by one row.
+  std::copy(s.cells.begin() + 80, s.cells.end(), s.cells.begin());
+  std::fill(s.cells.end() - 80, s.cells.end(), Cell{' ', 0x07});
+  put(s, 24, 0, "Aborted", 0x07);
+  s.scrolled = 1;
+  std::string scroll;
+  renderer.render(s, TerminalSize{25, 80}, scroll);
+  EXPECT_LT(scroll.size(), 200u);
+  Emulator emu(25, 80);
+  emu.feed(out + scroll);
+  expect_shows(emu, s, 25, 80);
+}
+
+TEST(TerminalRenderer, AsciiWithoutUtf8) {
+  ScreenState s = make_screen(4, 80);
+  put(s, 0, 0, "\xb3\x82\x01", 0x07);
+  TerminalRenderer renderer(Charset::ascii);
+  std::string out;
+  renderer.render(s, TerminalSize{4, 80}, out);
+  EXPECT_NE(out.find("|e?"), std::string::npos);
+  for (unsigned char c : out) EXPECT_LT(c, 0x80);
+}
+
+TEST(TextLines, DropsTrailingBlanksAndEmptyRows) {
+  ScreenState s = make_screen(6, 80);
+  put(s, 0, 0, "header", 0x1D);
+  put(s, 2, 4, "x \xb3", 0x07);
+  put(s, 5, 0, "   ", 0x4E);
+  EXPECT_EQ(text_lines(s, Charset::utf8), "header\n\n    x \u2502\n");
+  EXPECT_EQ(text_lines(s, Charset::ascii), "header\n\n    x |\n");
+}
+
+}  // namespace

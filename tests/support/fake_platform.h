@@ -1,0 +1,128 @@
+// In-memory backends for tests: a screen whose cells a test reads, scripted keys, a drive table
+// with several drives, a set clock and memory figure. Each records what was asked of it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "services.h"
+
+class FakeDisplay : public Display {
+ public:
+  uint16_t rows = 25;
+  uint16_t cols = 80;
+  std::string teletype_text;            // everything written by teletype, in order
+  std::vector<ShowReason> shows;        // every request to show the screen
+  std::vector<std::vector<Cell>> seen;  // the screen's cells at each key wait
+
+  void initial_size(uint16_t* r, uint16_t* c) override {
+    *r = rows;
+    *c = cols;
+  }
+  void teletype(std::string_view text, const ScreenState&) override { teletype_text += text; }
+  void show(const ScreenState& screen, ShowReason reason) override {
+    shows.push_back(reason);
+    if (reason == ShowReason::key_wait) seen.push_back(screen.cells);
+  }
+};
+
+class FakeKeyboard : public Keyboard {
+ public:
+  std::vector<KBDKEYINFO> script;  // the keys to give, in order; then no input
+  size_t calls = 0;
+
+  uint16_t char_in(KBDKEYINFO* key) override {
+    if (calls >= script.size()) {
+      ++calls;
+      return ERROR_KBD_NO_INPUT;
+    }
+    *key = script[calls++];
+    return NO_ERROR;
+  }
+};
+
+// One entry of a fake directory: names are 8.3 names already.
+struct FakeEntry {
+  std::string name;
+  uint16_t attr = 0;
+  uint64_t size = 0;
+  FDATE date = (9 << 9) | (3 << 5) | 7;  // 7 March 1989
+  FTIME time = (13 << 11) | (7 << 5);    // 13:07
+  std::vector<FakeEntry> children;       // a directory's entries, in directory order
+};
+
+struct FakeDrive {
+  FakeEntry root{"", FILE_DIRECTORY, 0, 0, 0, {}};
+  std::vector<std::string> current;  // the current directory's components
+  FSALLOCATE allocation;
+  uint16_t read_error = NO_ERROR;  // what a search of any directory of this drive fails with
+
+  // The directory at a path of components, created as needed.
+  FakeEntry& directory(const std::vector<std::string>& path);
+};
+
+class FakeDrives : public Drives {
+ public:
+  std::map<uint16_t, FakeDrive> drives;  // by drive number, 1 for A
+  uint16_t current_drive = 3;
+  std::vector<std::string> searched;  // every specification given to find_first
+  size_t entries_returned = 0;
+  int open_searches = 0;
+
+  uint16_t find_first(const char* spec, HDIR* handle, uint16_t attr, FILEFINDBUF* buffer,
+                      uint16_t* count) override;
+  uint16_t find_next(HDIR handle, FILEFINDBUF* buffer, uint16_t* count) override;
+  uint16_t find_close(HDIR handle) override;
+  uint16_t query_current_disk(uint16_t* drive, uint32_t* drive_map) override;
+  uint16_t select_disk(uint16_t drive) override;
+  uint16_t query_current_dir(uint16_t drive, char* buffer, uint16_t* length) override;
+  uint16_t query_fs_info(uint16_t drive, FSALLOCATE* info) override;
+
+ private:
+  std::map<HDIR, std::vector<FILEFINDBUF>> results_;
+  HDIR next_handle_ = 1;
+};
+
+class FakeSystem : public System {
+ public:
+  DATETIME now{13, 7, 0, 0, 7, 3, 1989, 0, 2};
+  uint64_t memory = 640 * 1024;
+  std::vector<std::string> messages;
+
+  uint16_t date_time(DATETIME* out) override {
+    *out = now;
+    return NO_ERROR;
+  }
+  uint16_t memory_available(uint64_t* bytes) override {
+    *bytes = memory;
+    return NO_ERROR;
+  }
+  uint16_t put_message(std::string_view line) override {
+    messages.emplace_back(line);
+    return NO_ERROR;
+  }
+};
+
+// All four fakes, installed while the object lives. Drive C: exists, current, at its root.
+struct FakePlatform {
+  FakeDisplay display;
+  FakeKeyboard keyboard;
+  FakeDrives drives;
+  FakeSystem system;
+
+  FakePlatform();
+  // Installs the fakes again, as after a change to display.rows.
+  void install();
+
+  // The screen's characters (as UTF-8) row by row, trailing blanks dropped.
+  std::vector<std::string> text() const;
+  // The screen's attributes row by row, one character a cell by the legend in fake_platform.cpp.
+  std::vector<std::string> attributes() const;
+  // Rows of text for cells as given.
+  static std::vector<std::string> text_of(const std::vector<Cell>& cells, uint16_t cols);
+};
