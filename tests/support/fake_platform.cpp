@@ -40,7 +40,7 @@ FakeEntry& FakeDrive::directory(const std::vector<std::string>& path) {
     auto it = std::find_if(dir->children.begin(), dir->children.end(),
                            [&](const FakeEntry& e) { return e.name == name; });
     if (it == dir->children.end()) {
-      dir->children.push_back(FakeEntry{name, FILE_DIRECTORY, 0, 0, 0, {}});
+      dir->children.push_back(FakeEntry(name, FILE_DIRECTORY));
       it = dir->children.end() - 1;
     }
     dir = &*it;

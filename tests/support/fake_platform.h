@@ -48,6 +48,10 @@ class FakeKeyboard : public Keyboard {
 
 // One entry of a fake directory: names are 8.3 names already.
 struct FakeEntry {
+  FakeEntry() = default;
+  FakeEntry(std::string entry_name, uint16_t attributes = 0, uint64_t bytes = 0)
+      : name(std::move(entry_name)), attr(attributes), size(bytes) {}
+
   std::string name;
   uint16_t attr = 0;
   uint64_t size = 0;
@@ -57,7 +61,7 @@ struct FakeEntry {
 };
 
 struct FakeDrive {
-  FakeEntry root{"", FILE_DIRECTORY, 0, 0, 0, {}};
+  FakeEntry root{"", FILE_DIRECTORY};
   std::vector<std::string> current;  // the current directory's components
   FSALLOCATE allocation;
   uint16_t read_error = NO_ERROR;  // what a search of any directory of this drive fails with

@@ -1,0 +1,90 @@
+#include "search_spec.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_platform.h"
+
+namespace {
+
+// C: current at \OS2, D: at \WORK.
+struct TwoDrives : FakePlatform {
+  TwoDrives() {
+    drives.drives[3].current = {"OS2"};
+    drives.drives[4].current = {"WORK"};
+  }
+};
+
+std::string resolve(const std::string& argument, SpecStatus* status = nullptr) {
+  std::string text = argument;
+  return resolve_search_spec(text, status);
+}
+
+TEST(SearchSpec, ResolvesTheTable) {
+  TwoDrives fake;
+  const std::pair<const char*, const char*> rows[] = {
+      {"", "C:\\OS2\\*.*"},
+      {"D:", "D:\\WORK\\*.*"},
+      {"D:\\", "D:\\*.*"},
+      {"*.C", "C:\\OS2\\*.C"},
+      {"c:\\os2\\*.dll", "C:\\OS2\\*.DLL"},
+      {"SUB", "C:\\OS2\\SUB\\*.*"},
+      {"SUB\\", "C:SUB\\*.*"},
+      {"D:SUB", "D:\\WORK\\SUB\\*.*"},
+      {"\\", "C:\\*.*"},
+      {"..", "C:\\OS2\\.."},
+      {"README", "C:\\OS2\\README\\*.*"},
+      {"VERYLONGNAME.TEXT", "C:\\OS2\\VERYLONG.TEX"},
+      {"*", "C:\\OS2\\*\\*.*"},
+      {"1:", "1:\\OS2\\*.*"},
+      {"FOO.BAR\\", "C:FOO.BAR\\*.*"},
+      {"a", "C:\\OS2\\A\\*.*"},
+      {"/usr/lib", "C:/USR/LIB\\*.*"},
+  };
+  for (const auto& [argument, spec] : rows) EXPECT_EQ(resolve(argument), spec) << argument;
+  // The drives are as they were.
+  EXPECT_EQ(fake.drives.current_drive, 3);
+}
+
+TEST(SearchSpec, RootOfTheCurrentDrive) {
+  FakePlatform fake;
+  EXPECT_EQ(resolve(""), "C:\\*.*");
+}
+
+TEST(SearchSpec, UpperCasesTheArgumentInPlace) {
+  TwoDrives fake;
+  std::string argument = "d:sub\\x.txt";
+  resolve_search_spec(argument);
+  EXPECT_EQ(argument, "D:SUB\\X.TXT");
+}
+
+TEST(SearchSpec, LongPathsUpToTheLimit) {
+  TwoDrives fake;
+  std::string dir(250, 'A');
+  SpecStatus status;
+  EXPECT_EQ(resolve("\\" + dir + "\\*.*", &status), "C:\\" + dir + "\\*.*");
+  EXPECT_EQ(status, SpecStatus::ok);
+  resolve("\\" + std::string(254, 'A') + "\\*.*", &status);  // 261 characters
+  EXPECT_EQ(status, SpecStatus::too_long);
+  // A deep current directory, where it is used.
+  fake.drives.drives[3].current.assign(30, std::string(8, 'D'));
+  resolve("", &status);
+  EXPECT_EQ(status, SpecStatus::too_long);
+  EXPECT_EQ(resolve("\\X\\*.*", &status), "C:\\X\\*.*");
+  EXPECT_EQ(status, SpecStatus::ok);
+}
+
+TEST(SplitPath, PartsAndJoin) {
+  PathParts p = split_path("C:\\DIR.X\\NAME.EXT");
+  EXPECT_EQ(p.drive, "C:");
+  EXPECT_EQ(p.directory, "\\DIR.X\\");
+  EXPECT_EQ(p.name, "NAME");
+  EXPECT_EQ(p.extension, ".EXT");
+  p = split_path("DIR.X\\NOEXT");
+  EXPECT_EQ(p.directory, "DIR.X\\");
+  EXPECT_EQ(p.name, "NOEXT");
+  EXPECT_EQ(p.extension, "");
+  EXPECT_EQ(join_path("C:", "\\A", "B", "TXT"), "C:\\A\\B.TXT");
+  EXPECT_EQ(join_path("", "A/", "*", ".*"), "A/*.*");
+}
+
+}  // namespace
