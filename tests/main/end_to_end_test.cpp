@@ -1,0 +1,194 @@
+// The built program in a real terminal (tmux at 80x25) and in a pipe, on a real directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "temp_dir.h"
+#include "tmux.h"
+
+namespace {
+
+const std::string BINARY = CORVANE_BINARY;
+constexpr long long STAMP = 981173100;  // 2001-02-03 04:05 UTC
+
+// A directory of names that need aliases, a dotfile, subdirectories and files of several sizes,
+// all last written at one moment.
+struct Fixture {
+  TempDir tmp;
+  TempDir notes;  // where the shell notes modes and status, away from what is listed
+  std::string dir = tmp.path() + "/listed";
+  Fixture() {
+    tmp.dir("listed/My Documents");
+    tmp.dir("listed/sub");
+    tmp.file("listed/Makefile", 1234);
+    tmp.file("listed/README.TXT", 100000);
+    tmp.file("listed/a.c", 5);
+    tmp.file("listed/.hidden");
+    tmp.file("listed/long file name.text", 2000000);
+    tmp.file("listed/big.bin", 5000000000);
+    for (const char* name : {"listed/My Documents", "listed/sub", "listed/Makefile",
+                             "listed/README.TXT", "listed/a.c", "listed/.hidden",
+                             "listed/long file name.text", "listed/big.bin", "listed", "."})
+      tmp.touch(name, STAMP);
+  }
+  void many_files(int count) const {
+    for (int i = 0; i < count; ++i) {
+      tmp.file("listed/file" + std::to_string(i) + ".dat");
+      tmp.touch("listed/file" + std::to_string(i) + ".dat", STAMP);
+    }
+    tmp.touch("listed", STAMP);
+  }
+};
+
+const std::vector<std::string> LISTING_TEXT = {
+    "HIDDEN~1             0  2-03-01  4:05a ││ MAKEFILE         1,234  2-03-01  4:05a",
+    ".            <DIR>      2-03-01  4:05a ││ BIG     .BIN 4,882,812K 2-03-01  4:05a",
+    "..           <DIR>      2-03-01  4:05a ││ A       .C           5  2-03-01  4:05a",
+    "MYDOCU~1     <DIR>      2-03-01  4:05a ││ LONGFI~1.TEX 2,000,000  2-03-01  4:05a",
+    "SUB          <DIR>      2-03-01  4:05a ││ README  .TXT   100,000  2-03-01  4:05a",
+};
+const std::vector<std::string> LISTING_ATTRIBUTES = {
+    "yyyyyyyyyyy gggggggggg bbbbbbbbbbbbbbb rr ccccccccccc gggggggggg bbbbbbbbbbbbbbb",
+    "WWWWWWWWWWW WWWWWW     bbbbbbbbbbbbbbb rr ccccccccccccgggggggggggbbbbbbbbbbbbbbb",
+    "WWWWWWWWWWW WWWWWW     bbbbbbbbbbbbbbb rr ccccccccccc gggggggggg bbbbbbbbbbbbbbb",
+    "WWWWWWWWWWW WWWWWW     bbbbbbbbbbbbbbb rr ccccccccccccgggggggggg bbbbbbbbbbbbbbb",
+    "WWWWWWWWWWW WWWWWW     bbbbbbbbbbbbbbb rr ccccccccccccgggggggggg bbbbbbbbbbbbbbb",
+    "RRRRRRRRRRNNNNNNNNNNNNRRRRRNNNRRRRRRRRRRRRRRRRRRRRRR",  // the free and total vary
+};
+// The header: the specification, then the free memory and the clock, which vary.
+const std::regex HEADER(R"(C:\\TMP\\CORVAN~\d\\LISTED\\\*\.\* +Free: *\d+[kMGT] +\d+-\d\d-\d\d +\d+:\d\d[ap])");
+const std::regex SUMMARY(R"(Bytes Used5002,101,239  in  10 Files\.    Bytes Free: *[\d,]+[KMGT]?  of *[\d,]+[KMGT]?)");
+
+// Runs the program in the window's shell, noting the terminal's modes before and after and
+// the exit status in files.
+void start(const Tmux& tmux, const Fixture& fixture, const std::string& argument = "") {
+  tmux.send_keys("clear; stty -g > " + fixture.notes.path() + "/before; " + BINARY + " " + argument +
+                     "; echo $? > " + fixture.notes.path() + "/rc; stty -g > " + fixture.notes.path() +
+                     "/after",
+                 true);
+  tmux.send_keys("Enter");
+}
+
+std::string finish(const Fixture& fixture) {
+  std::string rc = Tmux::wait_for_file(fixture.notes.path() + "/rc");
+  Tmux::wait_for_file(fixture.notes.path() + "/after");
+  return rc;
+}
+
+std::string read_file(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "r");
+  std::string text;
+  if (!f) return text;
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) text.append(buffer.data(), n);
+  std::fclose(f);
+  return text;
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_F(EndToEnd, ScreenInATerminal) {
+  Fixture fixture;
+  Tmux tmux(80, 25, fixture.dir);
+  start(tmux, fixture);
+  ASSERT_EQ(finish(fixture), "0\n");
+  std::vector<std::string> text = tmux.text();
+  std::vector<std::string> colours = tmux.attributes();
+  ASSERT_GE(text.size(), 8u);
+  EXPECT_TRUE(std::regex_match(text[0], HEADER)) << text[0];
+  EXPECT_EQ(colours[0], std::string(40, 'S') + std::string(25, 'F') + std::string(15, 'D'));
+  for (size_t i = 0; i < LISTING_TEXT.size(); ++i) EXPECT_EQ(text[i + 1], LISTING_TEXT[i]);
+  EXPECT_TRUE(std::regex_match(text[6], SUMMARY)) << text[6];
+  for (size_t i = 0; i < LISTING_ATTRIBUTES.size(); ++i)
+    EXPECT_EQ(colours[i + 1].substr(0, LISTING_ATTRIBUTES[i].size()), LISTING_ATTRIBUTES[i])
+        << "row " << i + 1;
+  // The shell's prompt came back on the row below the summary.
+  EXPECT_EQ(text[7].substr(0, 1), "$");
+  EXPECT_EQ(read_file(fixture.notes.path() + "/before"), read_file(fixture.notes.path() + "/after"));
+}
+
+TEST_F(EndToEnd, PagesAKeyAtATimeAndEscapeAborts) {
+  Fixture fixture;
+  fixture.many_files(60);
+  Tmux tmux(80, 25, fixture.dir);
+  start(tmux, fixture);
+  ASSERT_TRUE(tmux.wait_for_text("Press any key to continue"));
+  EXPECT_EQ(tmux.cursor(), std::make_pair(24, 25));
+  tmux.send_keys("Down");  // an extended key: its scan code answers the next pause at once
+  ASSERT_EQ(finish(fixture), "0\n");
+  std::vector<std::string> text = tmux.text();
+  EXPECT_NE(text[0].find("LISTED"), std::string::npos);
+  EXPECT_EQ(text[1].substr(0, 12), "FILE41  .DAT");  // the second page starts where the first ended
+
+  Fixture second;
+  second.many_files(60);
+  Tmux other(80, 25, second.dir);
+  start(other, second);
+  ASSERT_TRUE(other.wait_for_text("Press any key to continue"));
+  other.send_keys("Escape");
+  ASSERT_EQ(finish(second), "1\n");
+  std::vector<std::string> aborted = other.text();
+  bool saw_aborted = false;
+  for (const std::string& row : aborted) saw_aborted |= row == "Aborted";
+  EXPECT_TRUE(saw_aborted);
+  for (const std::string& row : aborted) EXPECT_EQ(row.find("Bytes Used"), std::string::npos);
+  EXPECT_EQ(read_file(second.notes.path() + "/before"), read_file(second.notes.path() + "/after"));
+}
+
+TEST_F(EndToEnd, InterruptAtAPauseRestoresTheTerminal) {
+  Fixture fixture;
+  fixture.many_files(60);
+  Tmux tmux(80, 25, fixture.dir);
+  start(tmux, fixture);
+  ASSERT_TRUE(tmux.wait_for_text("Press any key to continue"));
+  tmux.send_keys("C-c");
+  // The shell drops the rest of its command line after an interrupt; ask it again.
+  tmux.send_keys("echo $? > " + fixture.notes.path() + "/rc; stty -g > " + fixture.notes.path() +
+                     "/after",
+                 true);
+  tmux.send_keys("Enter");
+  EXPECT_EQ(finish(fixture), "130\n");
+  EXPECT_EQ(read_file(fixture.notes.path() + "/before"), read_file(fixture.notes.path() + "/after"));
+}
+
+TEST(TextMode, PipeGivesLinesAndNeverWaits) {
+  Fixture fixture;
+  fixture.many_files(60);
+  std::string command = "cd '" + fixture.dir + "' && TZ=UTC timeout 10 " + BINARY + " | cat";
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::array<char, 4096> buffer;
+  size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(out.find('\r'), std::string::npos);
+  std::vector<std::string> lines;
+  for (size_t pos = 0; pos < out.size();) {
+    size_t end = out.find('\n', pos);
+    lines.push_back(out.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  ASSERT_GE(lines.size(), 30u);
+  EXPECT_EQ(lines[0], "Corvane Program 1.0");
+  EXPECT_EQ(lines[1], "Sorting...");
+  EXPECT_NE(lines[2].find("LISTED\\*.*"), std::string::npos);
+  EXPECT_EQ(lines[3], "HIDDEN~1             0  2-03-01  4:05a ││ FILE21  .DAT         0  2-03-01  4:05a");
+  EXPECT_EQ(lines[26], "Press any key to continue");
+  EXPECT_NE(lines[27].find("LISTED\\*.*"), std::string::npos);
+  EXPECT_EQ(lines.back().substr(0, 11), "Bytes Used5");
+  EXPECT_NE(lines.back().find(" 70 Files."), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "tmux.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "cp437.h"
+
+namespace {
+
+std::string quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+char letter_for(int attr) {
+  switch (attr) {
+    case 0x00: return ' ';
+    case 0x07: return '.';
+    case 0x1D: return 'S';
+    case 0x1C: return 'F';
+    case 0x1E: return 'D';
+    case 0x0E: return 'y';
+    case 0x0F: return 'W';
+    case 0x0B: return 'c';
+    case 0x02: return 'g';
+    case 0x06: return 'b';
+    case 0x04: return 'r';
+    case 0x4E: return 'R';
+    case 0x4F: return 'N';
+    default: return '?';
+  }
+}
+
+// The text colour (0-15) of an ANSI palette index.
+int cga_of(int ansi) {
+  constexpr int map[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return map[ansi & 7] | (ansi & 8);
+}
+
+}  // namespace
+
+bool Tmux::available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+Tmux::Tmux(int cols, int rows, const std::string& dir)
+    : socket_("corvane-test-" + std::to_string(getpid()) + "-" +
+              std::to_string(reinterpret_cast<uintptr_t>(this) & 0xFFFFFF)) {
+  run("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
+      " -c " + quote(dir) + " 'env -i PATH=/usr/bin:/bin HOME=/ TERM=screen LANG=C.UTF-8 TZ=UTC PS1=\"$ \" bash --norc --noprofile'");
+  run("set-option -g status off");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+Tmux::~Tmux() { run("kill-server"); }
+
+std::string Tmux::run(const std::string& args) const {
+  std::string command = "tmux -L " + socket_ + " " + args + " 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+void Tmux::send_keys(const std::string& keys, bool literal) const {
+  run("send-keys -t 0 " + std::string(literal ? "-l " : "") + quote(keys));
+}
+
+std::vector<std::string> Tmux::text() const {
+  std::vector<std::string> rows;
+  std::istringstream in(run("capture-pane -p -t 0"));
+  for (std::string line; std::getline(in, line);) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+std::vector<std::string> Tmux::attributes() const {
+  std::vector<std::string> rows;
+  std::istringstream in(run("capture-pane -p -e -t 0"));
+  int fg = -1, bg = -1;  // -1: the terminal's default
+  for (std::string line; std::getline(in, line);) {
+    std::string row;
+    for (size_t pos = 0; pos < line.size();) {
+      if (line[pos] == '\x1b' && pos + 1 < line.size() && line[pos + 1] == '[') {
+        size_t end = line.find_first_of("ABCDEFGHJKSTfmnsu", pos + 2);
+        if (end == std::string::npos) break;
+        if (line[end] == 'm') {
+          std::vector<int> params;
+          std::istringstream list(line.substr(pos + 2, end - pos - 2));
+          for (std::string p; std::getline(list, p, ';');) params.push_back(p.empty() ? 0 : std::atoi(p.c_str()));
+          if (params.empty()) params.push_back(0);
+          for (size_t i = 0; i < params.size(); ++i) {
+            int p = params[i];
+            if (p == 0) fg = bg = -1;
+            else if (p >= 30 && p <= 37) fg = cga_of(p - 30);
+            else if (p >= 90 && p <= 97) fg = cga_of(p - 90 + 8);
+            else if (p >= 40 && p <= 47) bg = cga_of(p - 40);
+            else if (p >= 100 && p <= 107) bg = cga_of(p - 100 + 8);
+            else if (p == 39) fg = -1;
+            else if (p == 49) bg = -1;
+            else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
+              (p == 38 ? fg : bg) = cga_of(params[i + 2] & 15);
+              i += 2;
+            }
+          }
+        }
+        pos = end + 1;
+        continue;
+      }
+      decode_utf8(line, pos);
+      row += fg < 0 || bg < 0 ? '?' : letter_for(bg << 4 | fg);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::pair<int, int> Tmux::cursor() const {
+  std::string out = run("display-message -p -t 0 '#{cursor_y} #{cursor_x}'");
+  int row = -1, col = -1;
+  std::sscanf(out.c_str(), "%d %d", &row, &col);
+  return {row, col};
+}
+
+std::string Tmux::wait_for_file(const std::string& path, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream file(path);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (text.find('\n') != std::string::npos) return text;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return "";
+}
+
+bool Tmux::wait_for_text(const std::string& wanted, double seconds) const {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& row : text())
+      if (row.find(wanted) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}

@@ -1,0 +1,31 @@
+// A private tmux server running one window at a fixed size, for end-to-end runs of the program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class Tmux {
+ public:
+  // Starts a shell in a window of the given size, in directory dir.
+  Tmux(int cols, int rows, const std::string& dir);
+  ~Tmux();
+
+  static bool available();
+  // Types text (tmux key names allowed, as send-keys takes them).
+  void send_keys(const std::string& keys, bool literal = false) const;
+  // The screen's characters, row by row (UTF-8, trailing blanks dropped).
+  std::vector<std::string> text() const;
+  // The screen's colours, one letter a cell (the legend of the fake platform's attributes; '?'
+  // for a cell in the terminal's default colours or in colours the program never uses).
+  std::vector<std::string> attributes() const;
+  // The cursor's row and column.
+  std::pair<int, int> cursor() const;
+  // Waits until a file exists and holds a line, for at most the given seconds; its text.
+  static std::string wait_for_file(const std::string& path, double seconds = 10);
+  // Waits until some row of the screen holds text.
+  bool wait_for_text(const std::string& text, double seconds = 10) const;
+
+ private:
+  std::string run(const std::string& args) const;
+  std::string socket_;
+};
