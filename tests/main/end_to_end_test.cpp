@@ -60,7 +60,7 @@ const std::vector<std::string> LISTING_ATTRIBUTES = {
     "RRRRRRRRRRNNNNNNNNNNNNRRRRRNNNRRRRRRRRRRRRRRRRRRRRRR",  // the free and total vary
 };
 // The header: the specification, then the free memory and the clock, which vary.
-const std::regex HEADER(R"(C:\\TMP\\CORVAN~\d\\LISTED\\\*\.\* +Free: *\d+[kMGT] +\d+-\d\d-\d\d +\d+:\d\d[ap])");
+const std::regex HEADER(R"(C:\\TMP\\CV\w{6}\\LISTED\\\*\.\* +Free: *\d+[kMGT] +\d+-\d\d-\d\d +\d+:\d\d[ap])");
 const std::regex SUMMARY(R"(Bytes Used5002,101,239  in  10 Files\.    Bytes Free: *[\d,]+[KMGT]?  of *[\d,]+[KMGT]?)");
 
 // Runs the program in the window's shell, noting the terminal's modes before and after and

@@ -9,7 +9,9 @@
 #include <stdexcept>
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
+  // A name that is a valid 8.3 name already keeps its upper-cased form as its short name, so
+  // the drive's path to it does not change when other entries come and go beside it.
+  std::string pattern = (std::filesystem::temp_directory_path() / "cvXXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
   path_ = pattern;
 }
