@@ -8,7 +8,7 @@
 #include "search_spec.h"
 #include "services.h"
 
-std::vector<DirEntry> entry_table;
+std::deque<DirEntry> entry_table;
 uint32_t entry_count = 0;
 uint16_t scan_error = NO_ERROR;
 

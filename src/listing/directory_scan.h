@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 inline constexpr uint8_t CAT_HIDDEN_SYSTEM = 1;
 inline constexpr uint8_t CAT_DIRECTORY = 2;
@@ -19,8 +19,9 @@ struct DirEntry {
   std::array<char, 16> stamp_text;  // date and time, 15 characters
 };
 
-// The entries of the last scan in the order the search returned them.
-extern std::vector<DirEntry> entry_table;
+// The entries of the last scan in the order the search returned them. It grows a block at a
+// time, never copying what it holds, so a million entries take little more than their size.
+extern std::deque<DirEntry> entry_table;
 extern uint32_t entry_count;
 
 // NO_ERROR after a scan that read its directory completely; otherwise why the directory, which

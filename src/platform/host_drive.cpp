@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <atomic>
+#include <thread>
 #include <utility>
 
 #include "cp437.h"
@@ -209,27 +211,6 @@ Fd resolve_directory(std::string_view path, int* err) {
   return dir;
 }
 
-FILEFINDBUF describe(const struct stat& st, std::string_view host_name, const ShortName& name,
-                     bool dangling) {
-  FILEFINDBUF buf;
-  uint16_t attr = 0;
-  bool directory = !dangling && S_ISDIR(st.st_mode);
-  if (directory) attr |= FILE_DIRECTORY;
-  if (dangling || (!directory && !S_ISREG(st.st_mode))) attr |= FILE_SYSTEM;
-  if (host_name.size() > 1 && host_name[0] == '.' && host_name != "..") attr |= FILE_HIDDEN;
-  buf.attrFile = attr;
-  buf.cbFile = directory || st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size);
-  buf.cbFileAlloc = static_cast<uint64_t>(st.st_blocks) * 512;
-  PackedTime written = pack_host_time(st.st_mtime);
-  buf.fdateLastWrite = written.date;
-  buf.ftimeLastWrite = written.time;
-  std::string_view text = name.view();
-  buf.cchName = static_cast<uint8_t>(text.size());
-  std::memcpy(buf.achName, text.data(), text.size());
-  buf.achName[text.size()] = '\0';
-  return buf;
-}
-
 }  // namespace
 
 PackedTime pack_host_time(time_t t) {
@@ -245,53 +226,125 @@ PackedTime pack_host_time(time_t t) {
       static_cast<FTIME>((local.tm_hour << 11) | (local.tm_min << 5) | (std::min(local.tm_sec, 59) / 2))};
 }
 
-// One directory search: the directory's names and short names, read once, and the positions of
-// those that match the pattern; metadata is read for each match as the search reaches it.
+// What a search keeps of each matching entry's metadata, read for all matches at once.
+struct EntryMeta {
+  static constexpr uint8_t DIRECTORY = 0x01;
+  static constexpr uint8_t SYSTEM = 0x02;
+  static constexpr uint8_t HIDDEN = 0x04;
+  static constexpr uint8_t GONE = 0x40;      // removed since the directory was read
+  static constexpr uint8_t UNREADABLE = 0x80;  // its metadata could not be read
+};
+
+namespace {
+
+// Reads the metadata of one entry (following links) into kind, size and mtime.
+void read_meta(int dir, const char* host, uint8_t directory_type, uint8_t* kind, uint64_t* size,
+               int64_t* mtime) {
+  struct stat st;
+  uint8_t k = 0;
+  std::string_view name(host);
+  if (name.size() > 1 && name[0] == '.' && name != "..") k |= EntryMeta::HIDDEN;
+  if (fstatat(dir, host, &st, 0) != 0) {
+    int err = errno;
+    if (fstatat(dir, host, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) {
+        *kind = EntryMeta::GONE;
+        return;
+      }
+      // The directory's own record of the entry is all there is to show.
+      *kind = static_cast<uint8_t>(k | EntryMeta::UNREADABLE |
+                                   (directory_type == DT_DIR ? EntryMeta::DIRECTORY : 0));
+      *size = 0;
+      *mtime = 0;
+      return;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      k |= EntryMeta::SYSTEM;  // a link whose target is missing or cannot be reached
+    } else if (err != ENOENT) {
+      k |= EntryMeta::UNREADABLE;
+    }
+  }
+  if (!(k & EntryMeta::SYSTEM)) {
+    if (S_ISDIR(st.st_mode))
+      k |= EntryMeta::DIRECTORY;
+    else if (!S_ISREG(st.st_mode))
+      k |= EntryMeta::SYSTEM;
+  }
+  *kind = k;
+  *size = (k & EntryMeta::DIRECTORY) || st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size);
+  *mtime = st.st_mtime;
+}
+
+// Below this many matches one thread reads all the metadata; above it, several share the work.
+constexpr size_t PARALLEL_THRESHOLD = 2048;
+constexpr unsigned MAX_THREADS = 8;
+constexpr size_t BATCH = 512;
+
+}  // namespace
+
+// One directory search: the matching entries' short names and metadata, read once.
 struct HostDrives::Search {
-  Fd dir;
-  DirNames names;
-  std::vector<ShortName> shorts;
-  std::vector<uint32_t> matches;  // indices into names; DOT and DOT_DOT for the two
+  std::vector<ShortName> names;  // of the matches, in the host's order
+  std::vector<uint8_t> kinds;    // EntryMeta bits
+  std::vector<uint64_t> sizes;
+  std::vector<int64_t> mtimes;
   size_t next = 0;
   uint16_t attr = 0;
   uint16_t deferred_error = NO_ERROR;
 
-  static constexpr uint32_t DOT = 0xFFFFFFFE;
-  static constexpr uint32_t DOT_DOT = 0xFFFFFFFF;
+  // Reads the metadata of every match; the results land by position, so the order does not
+  // depend on how the work was shared out.
+  void read_all(int dir, const DirNames& listing, const std::vector<uint32_t>& matches) {
+    static constexpr uint32_t DOT = 0xFFFFFFFE;
+    const size_t n = matches.size();
+    kinds.assign(n, 0);
+    sizes.assign(n, 0);
+    mtimes.assign(n, 0);
+    auto work = [&](size_t first, size_t last) {
+      for (size_t i = first; i < last; ++i) {
+        uint32_t index = matches[i];
+        const char* host = index == DOT ? "." : index == DOT + 1 ? ".." : listing.c_name(index);
+        uint8_t type = index >= DOT ? static_cast<uint8_t>(DT_DIR) : listing.types[index];
+        read_meta(dir, host, type, &kinds[i], &sizes[i], &mtimes[i]);
+      }
+    };
+    unsigned threads = std::min<unsigned>(MAX_THREADS, std::max(1u, std::thread::hardware_concurrency()));
+    if (n < PARALLEL_THRESHOLD || threads == 1) {
+      work(0, n);
+    } else {
+      std::atomic<size_t> claimed{0};
+      std::vector<std::thread> pool;
+      for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+          for (size_t first; (first = claimed.fetch_add(BATCH)) < n;) work(first, std::min(n, first + BATCH));
+        });
+      for (std::thread& thread : pool) thread.join();
+    }
+    for (uint8_t kind : kinds)
+      if (kind & EntryMeta::UNREADABLE) deferred_error = ERROR_ACCESS_DENIED;
+  }
 
   // Fills buffer with the next match that the attribute mask lets through.
   bool advance(FILEFINDBUF* buffer) {
-    static const ShortName dot = [] { ShortName s; s.text[0] = '.'; return s; }();
-    static const ShortName dot_dot = [] { ShortName s; s.text[0] = s.text[1] = '.'; return s; }();
-    while (next < matches.size()) {
-      uint32_t index = matches[next++];
-      struct stat st;
+    while (next < names.size()) {
+      size_t i = next++;
+      uint8_t kind = kinds[i];
+      if (kind & EntryMeta::GONE) continue;
+      uint16_t found_attr = 0;
+      if (kind & EntryMeta::DIRECTORY) found_attr |= FILE_DIRECTORY;
+      if (kind & EntryMeta::SYSTEM) found_attr |= FILE_SYSTEM;
+      if (kind & EntryMeta::HIDDEN) found_attr |= FILE_HIDDEN;
+      if ((found_attr & ~attr & (FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY)) != 0) continue;
       FILEFINDBUF found;
-      if (index == DOT || index == DOT_DOT) {
-        if (fstatat(dir.get(), index == DOT ? "." : "..", &st, 0) != 0) continue;
-        found = describe(st, index == DOT ? "." : "..", index == DOT ? dot : dot_dot, false);
-      } else {
-        const char* host = names.c_name(index);
-        bool dangling = false;
-        if (fstatat(dir.get(), host, &st, 0) != 0) {
-          int err = errno;
-          if (fstatat(dir.get(), host, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT) continue;  // gone since the directory was read
-            // FIXME: the entry is shown as a file without size or date; its kind comes from
-            // the directory alone.
-            deferred_error = error_from_errno(errno);
-            std::memset(&st, 0, sizeof st);
-            st.st_mode = names.types[index] == DT_DIR ? S_IFDIR : S_IFREG;
-            st.st_mtime = 0;
-          } else if (S_ISLNK(st.st_mode)) {
-            dangling = true;
-          } else if (err != ENOENT) {
-            deferred_error = error_from_errno(err);
-          }
-        }
-        found = describe(st, names.name(index), shorts[index], dangling);
-      }
-      if ((found.attrFile & ~attr & (FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY)) != 0) continue;
+      found.attrFile = found_attr;
+      found.cbFile = sizes[i];
+      PackedTime written = pack_host_time(static_cast<time_t>(mtimes[i]));
+      found.fdateLastWrite = written.date;
+      found.ftimeLastWrite = written.time;
+      std::string_view text = names[i].view();
+      found.cchName = static_cast<uint8_t>(text.size());
+      std::memcpy(found.achName, text.data(), text.size());
+      found.achName[text.size()] = '\0';
       *buffer = found;
       return true;
     }
@@ -325,23 +378,29 @@ uint16_t HostDrives::find_first(const char* spec, HDIR* handle, uint16_t attr, F
   if (fstatvfs(found.get(), &fs) == 0) searched_fs_ = fs;
   if (!readable(found.get())) return ERROR_ACCESS_DENIED;
   auto search = std::make_unique<Search>();
-  search->dir = std::move(found);
-
-  search->names = read_names(search->dir.get());
-  if (search->names.error != 0 && search->names.size() == 0)
-    return error_from_errno(search->names.error);
-  if (search->names.error != 0) search->deferred_error = error_from_errno(search->names.error);
-  search->shorts = short_names_of(search->names);
   search->attr = attr;
-
-  ShortPattern compiled = compile_pattern(pattern);
-  if (!is_root(search->dir.get())) {
-    if (matches(compiled, ".")) search->matches.push_back(Search::DOT);
-    if (matches(compiled, "..")) search->matches.push_back(Search::DOT_DOT);
+  std::vector<uint32_t> matched;
+  {
+    DirNames listing = read_names(found.get());
+    if (listing.error != 0 && listing.size() == 0) return error_from_errno(listing.error);
+    if (listing.error != 0) search->deferred_error = error_from_errno(listing.error);
+    std::vector<ShortName> shorts = short_names_of(listing);
+    ShortPattern compiled = compile_pattern(pattern);
+    ShortName dot, dot_dot;
+    dot.text[0] = dot_dot.text[0] = dot_dot.text[1] = '.';
+    if (!is_root(found.get())) {
+      if (matches(compiled, ".")) matched.push_back(0xFFFFFFFE), search->names.push_back(dot);
+      if (matches(compiled, "..")) matched.push_back(0xFFFFFFFF), search->names.push_back(dot_dot);
+    }
+    for (size_t i = 0; i < listing.size(); ++i) {
+      if (!matches(compiled, shorts[i].view())) continue;
+      matched.push_back(static_cast<uint32_t>(i));
+      search->names.push_back(shorts[i]);
+    }
+    uint16_t listing_error = search->deferred_error;
+    search->read_all(found.get(), listing, matched);
+    if (listing_error != NO_ERROR) search->deferred_error = listing_error;
   }
-  for (size_t i = 0; i < search->names.size(); ++i)
-    if (matches(compiled, search->shorts[i].view())) search->matches.push_back(static_cast<uint32_t>(i));
-
   if (!search->advance(buffer)) return ERROR_NO_MORE_FILES;
   while (searches_.count(next_handle_) || next_handle_ == HDIR_CREATE || next_handle_ == 0)
     ++next_handle_;

@@ -13,16 +13,19 @@ namespace {
 
 uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
-// The name as an 8.3 candidate: CP437, a-z upper-cased; 0 stands for a character CP437
-// cannot hold or an invalid byte, so such a name is never valid.
-std::string candidate(std::string_view host_name) {
-  std::string out;
-  out.reserve(host_name.size());
+// The name as an 8.3 candidate, CP437 with a-z upper-cased, in out; false when it cannot be a
+// valid 8.3 name (too long, or holding a character CP437 cannot hold or an invalid byte).
+bool candidate(std::string_view host_name, ShortName& out) {
+  if (host_name.size() > 12) return false;  // no character takes less than a byte
+  size_t length = 0;
   for (size_t pos = 0; pos < host_name.size();) {
     char32_t c = decode_utf8(host_name, pos);
-    out += static_cast<char>(upper(c == INVALID_UTF8 ? 0 : cp437_from_unicode(c)));
+    uint8_t b = c == INVALID_UTF8 ? 0 : upper(cp437_from_unicode(c));
+    if (b == 0) return false;
+    out.text[length++] = static_cast<char>(b);
   }
-  return out;
+  out.text[length] = '\0';
+  return true;
 }
 
 // The CP437 character an alias uses for one host character.
@@ -47,22 +50,20 @@ struct AliasKey {
 
 AliasKey alias_key(std::string_view host_name) {
   // Leading dots and all spaces go; the last remaining dot splits basis from extension.
-  std::vector<char32_t> chars;
-  bool leading = true;
-  for (size_t pos = 0; pos < host_name.size();) {
-    char32_t c = decode_utf8(host_name, pos);
-    if (c == ' ' || (leading && c == '.')) continue;
-    leading = false;
-    chars.push_back(c);
-  }
-  auto dot = std::find(chars.rbegin(), chars.rend(), U'.');
-  size_t basis_end = dot == chars.rend() ? chars.size() : chars.rend() - dot - 1;
+  size_t start = host_name.find_first_not_of(". ");
+  if (start == std::string_view::npos) start = host_name.size();
+  size_t last_dot = host_name.rfind('.');
+  size_t basis_end = last_dot == std::string_view::npos || last_dot < start ? host_name.size() : last_dot;
   AliasKey key;
-  for (size_t i = 0; i < basis_end && key.basis_length < key.basis.size(); ++i)
-    if (chars[i] != '.') key.basis[key.basis_length++] = alias_char(chars[i]);
+  for (size_t pos = start; pos < basis_end && key.basis_length < key.basis.size();) {
+    char32_t c = decode_utf8(host_name, pos);
+    if (c != ' ' && c != '.') key.basis[key.basis_length++] = alias_char(c);
+  }
   if (key.basis_length == 0) key.basis[key.basis_length++] = '_';
-  for (size_t i = basis_end + 1; i < chars.size() && key.ext_length < key.ext.size(); ++i)
-    key.ext[key.ext_length++] = alias_char(chars[i]);
+  for (size_t pos = basis_end + 1; pos < host_name.size() && key.ext_length < key.ext.size();) {
+    char32_t c = decode_utf8(host_name, pos);
+    if (c != ' ') key.ext[key.ext_length++] = alias_char(c);
+  }
   return key;
 }
 
@@ -163,9 +164,10 @@ std::vector<ShortName> assign_short_names(const std::vector<std::string_view>& n
       claimed.insert(i);
       continue;
     }
-    std::string form = candidate(name);
-    if (is_valid_short_name(form) && !is_device_name(form) && !claimed.contains(form)) {
-      std::memcpy(out[i].text.data(), form.data(), form.size());
+    ShortName form;
+    if (candidate(name, form) && is_valid_short_name(form.view()) &&
+        !is_device_name(form.view()) && !claimed.contains(form.view())) {
+      out[i] = form;
       claimed.insert(i);
     } else {
       need_alias.push_back(i);
