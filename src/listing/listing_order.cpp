@@ -13,7 +13,7 @@ namespace {
 
 // Texts compare byte by byte as unsigned values, a prefix first.
 int compare_texts(const char* a, const char* b) {
-  return std::string_view(a).compare(std::string_view(b)) ;
+  return std::string_view(a).compare(std::string_view(b));
 }
 
 // The extension key: the name text from its tenth character on.
@@ -24,6 +24,10 @@ const char* extension_key(const DirEntry& entry) { return entry.name_text.data()
 void sort_listing() {
   if (entry_count == 0) return;
   VioWrtTTY("Corvane Program 1.0\n\rSorting...");
+  order_listing();
+}
+
+void order_listing() {
   // One stable sort on (kind, extension key, name text) gives what a stable sort by name, then
   // by extension, then by kind would: equal keys keep the scan's order.
   std::stable_sort(order_table.begin(), order_table.begin() + entry_count,

@@ -11,3 +11,6 @@ extern std::vector<uint32_t> order_table;
 // Puts order_table (the identity order on entry) into listing order, moving indices only.
 // Writes the program's title and "Sorting..." at the cursor first, when there is an entry.
 void sort_listing();
+
+// The ordering itself, without the title.
+void order_listing();

@@ -21,6 +21,13 @@ std::string current_directory(uint16_t* error) {
   return *error == NO_ERROR ? std::string(buffer.data()) : std::string();
 }
 
+// Makes the name and extension the pattern of every entry, "*.*".
+void match_everything(PathParts& parts) {
+  parts.name.assign(1, '*');
+  parts.extension.assign(1, '.');
+  parts.extension.push_back('*');
+}
+
 }  // namespace
 
 PathParts split_path(std::string_view path) {
@@ -76,22 +83,21 @@ const char* resolve_search_spec(std::string& argument, SpecStatus* status) {
   uint16_t cwd_error = NO_ERROR;
   std::string current;
   if (argument.size() >= 2 && argument[1] == ':') {
-    current = {argument[0], ':', '\\'};
+    current.assign(1, argument[0]);
+    current += ":\\";
     DosSelectDisk(static_cast<uint16_t>(static_cast<uint8_t>(argument[0]) - 0x40));
     current += current_directory(&cwd_error);
     DosSelectDisk(drive);
   } else {
-    current = {static_cast<char>(0x40 + drive), ':', '\\'};
+    current.assign(1, static_cast<char>(0x40 + drive));
+    current += ":\\";
     current += current_directory(&cwd_error);
   }
   if (current.size() > 3) current += "\\*.*";
   PathParts here = split_path(current);
 
   bool uses_current = false;
-  if (parts.name.empty() && parts.extension.empty()) {
-    parts.name = "*";
-    parts.extension = ".*";
-  }
+  if (parts.name.empty() && parts.extension.empty()) match_everything(parts);
   if (parts.extension.empty()) {
     if (parts.directory.empty()) {
       parts.directory = here.directory;
@@ -106,10 +112,7 @@ const char* resolve_search_spec(std::string& argument, SpecStatus* status) {
     parts.directory = here.directory;
     uses_current = true;
   }
-  if (parts.name.empty() && parts.extension.empty()) {
-    parts.name = "*";
-    parts.extension = ".*";
-  }
+  if (parts.name.empty() && parts.extension.empty()) match_everything(parts);
   std::string spec = join_path(parts.drive, parts.directory, parts.name, parts.extension);
 
   SpecStatus outcome = SpecStatus::ok;

@@ -1,0 +1,93 @@
+// Microbenchmarks of the hot pieces: short names, matching, grouped numbers, the sort and the
+// renderers.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "directory_scan.h"
+#include "entry_text.h"
+#include "listing_order.h"
+#include "renderer.h"
+#include "short_names.h"
+
+namespace {
+
+std::vector<std::string> names(size_t n) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < n; ++i)
+    out.push_back(i % 3 == 0 ? "f" + std::to_string(i) + ".dat" : "A Long File Name " + std::to_string(i) + ".text");
+  return out;
+}
+
+void BM_AssignShortNames(benchmark::State& state) {
+  std::vector<std::string> owned = names(static_cast<size_t>(state.range(0)));
+  std::vector<std::string_view> views(owned.begin(), owned.end());
+  for (auto _ : state) benchmark::DoNotOptimize(assign_short_names(views));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AssignShortNames)->Arg(10000)->Arg(100000);
+
+void BM_Match(benchmark::State& state) {
+  ShortPattern pattern = compile_pattern("*A*B.C*");
+  for (auto _ : state) benchmark::DoNotOptimize(matches(pattern, "LONGFI~1.TEX"));
+}
+BENCHMARK(BM_Match);
+
+void BM_FormatGrouped(benchmark::State& state) {
+  uint64_t n = 1;
+  for (auto _ : state) benchmark::DoNotOptimize(format_grouped(n = n * 2654435761u % 5000000000u));
+}
+BENCHMARK(BM_FormatGrouped);
+
+void BM_SortListing(benchmark::State& state) {
+  const uint32_t n = static_cast<uint32_t>(state.range(0));
+  entry_table.clear();
+  for (uint32_t i = 0; i < n; ++i) {
+    DirEntry e{};
+    char name[32];
+    std::snprintf(name, sizeof name, "F%07u.%s", (i * 7919u) % 10000000u, i % 2 ? "TXT" : "C  ");
+    std::memcpy(e.name_text.data(), name, e.name_text.size() - 1);
+    e.category = static_cast<uint8_t>(1 + i % 3);
+    entry_table.push_back(e);
+  }
+  entry_count = n;
+  for (auto _ : state) {
+    order_table.resize(n);
+    std::iota(order_table.begin(), order_table.end(), 0u);
+    order_listing();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SortListing)->Arg(100000);
+
+ScreenState full_screen() {
+  ScreenState s;
+  for (size_t i = 0; i < s.cells.size(); ++i)
+    s.cells[i] = Cell{static_cast<uint8_t>('A' + i % 26), static_cast<uint8_t>(i % 7 ? 0x0B : 0x1E)};
+  return s;
+}
+
+void BM_RenderFullFrame(benchmark::State& state) {
+  ScreenState s = full_screen();
+  for (auto _ : state) {
+    TerminalRenderer renderer(Charset::utf8);
+    std::string out;
+    renderer.render(s, TerminalSize{25, 80}, out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_RenderFullFrame);
+
+void BM_TextLines(benchmark::State& state) {
+  ScreenState s = full_screen();
+  for (auto _ : state) benchmark::DoNotOptimize(text_lines(s, Charset::utf8));
+}
+BENCHMARK(BM_TextLines);
+
+}  // namespace
+
+BENCHMARK_MAIN();
