@@ -1,6 +1,7 @@
 #include "directory_scan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -76,7 +77,8 @@ void add_entry(const FILEFINDBUF& found, uint64_t* bytes_used) {
     put_text(entry.size_text, DIR_TEXT);
   else
     put_text(entry.size_text, format_figure(size, 11));
-  *bytes_used += size;
+  // Past 2^64 bytes the total stays at its largest value rather than wrap round to a small one.
+  *bytes_used = size > UINT64_MAX - *bytes_used ? UINT64_MAX : *bytes_used + size;
 
   char* stamp = entry.stamp_text.data();
   std::string_view date = format_file_date(found.fdateLastWrite);

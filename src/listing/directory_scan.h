@@ -30,6 +30,6 @@ extern uint16_t scan_error;
 
 // Fills entry_table and entry_count from the entries matching spec (hidden, system and
 // directory entries included) and returns the bytes used: the sum of the sizes of all entries
-// that are not directories. A specification whose drive or directory does not exist, or that
+// that are not directories, held at 2^64 - 1 should it pass that. A specification whose drive or directory does not exist, or that
 // matches nothing, gives an empty table.
 uint64_t scan_directory(const char* spec);

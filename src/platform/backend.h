@@ -15,8 +15,8 @@ struct ScreenState {
   std::vector<Cell> cells = std::vector<Cell>(80 * 25);  // row by row
   uint16_t cursor_row = 0;
   uint16_t cursor_col = 0;
-  // Counts every change to a cell made other than by teletype output, so a display can tell
-  // whether anything was drawn since it last looked.
+  // Counts every change to a cell made other than by teletype output or a mode set (which only
+  // blanks the screen), so a display can tell whether anything was drawn since it last looked.
   uint64_t drawn = 0;
   // Counts the rows teletype output has scrolled the screen up by.
   uint64_t scrolled = 0;

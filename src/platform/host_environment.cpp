@@ -1,15 +1,18 @@
 #include "host_environment.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 
 HostMode decide_host_mode(const HostFacts& facts) {
   HostMode mode;
+  mode.output_closed = !facts.stdout_is_open;
   std::string_view codeset = facts.codeset;
   mode.charset = codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" || codeset == "utf8"
                      ? Charset::utf8
@@ -27,6 +30,11 @@ HostMode decide_host_mode(const HostFacts& facts) {
 
 HostFacts read_host_facts() {
   HostFacts facts;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) facts.stdout_is_open = false;
+    open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);  // takes the lowest free fd
+  }
   std::setlocale(LC_ALL, "");
   facts.codeset = nl_langinfo(CODESET);
   facts.stdout_is_terminal = isatty(STDOUT_FILENO) == 1;

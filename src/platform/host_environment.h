@@ -17,9 +17,11 @@ struct HostFacts {
   std::string_view codeset;              // the locale's character set
   uint16_t terminal_rows = 0;            // as the kernel reports them; 0 when it does not
   uint16_t terminal_cols = 0;
+  bool stdout_is_open = true;
 };
 
 struct HostMode {
+  bool output_closed = false;  // standard output was closed: every write fails
   ScreenMode screen = ScreenMode::text;
   Charset charset = Charset::ascii;
   KeySource keys = KeySource::none;
@@ -34,5 +36,6 @@ struct HostMode {
 // terminal does not report reads as 80 by 25; more than 255 rows count as 255.
 HostMode decide_host_mode(const HostFacts& facts);
 
-// Reads the facts of this process's host.
+// Reads the facts of this process's host. Standard input, output and error that were closed
+// are opened on /dev/null first, so no file the program opens later takes their place.
 HostFacts read_host_facts();

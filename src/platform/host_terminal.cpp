@@ -43,8 +43,8 @@ void give_back_terminal() {
   if (saved_fd >= 0) tcsetattr(saved_fd, TCSANOW, &saved_modes);
 }
 
-void on_fatal_signal(int sig) {
-  give_back_terminal();
+// Lets a signal do what it does by default (end or stop the program), now.
+void raise_default(int sig) {
   signal(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -53,15 +53,15 @@ void on_fatal_signal(int sig) {
   raise(sig);
 }
 
+void on_fatal_signal(int sig) {
+  give_back_terminal();
+  raise_default(sig);
+}
+
 void on_stop_signal(int) {
   int saved_errno = errno;
   give_back_terminal();
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);
+  raise_default(SIGTSTP);
   // Continued: take the terminal again; the screen is repainted when the program next shows it.
   struct sigaction action{};
   action.sa_handler = on_stop_signal;
@@ -169,7 +169,7 @@ void HostTerminal::write_out(const std::string& bytes) {
   const char* data = bytes.data();
   size_t length = bytes.size();
   while (length > 0) {
-    ssize_t n = ::write(STDOUT_FILENO, data, length);
+    ssize_t n = mode_.output_closed ? (errno = EBADF, -1) : ::write(STDOUT_FILENO, data, length);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
       struct pollfd out{STDOUT_FILENO, POLLOUT, 0};
@@ -182,12 +182,7 @@ void HostTerminal::write_out(const std::string& bytes) {
       if (saved_fd >= 0) tcsetattr(saved_fd, TCSANOW, &saved_modes);
       if (err == EPIPE) {
         // A reader that went away ends the program as the broken pipe itself would.
-        signal(SIGPIPE, SIG_DFL);
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGPIPE);
-        sigprocmask(SIG_UNBLOCK, &set, nullptr);
-        raise(SIGPIPE);
+        raise_default(SIGPIPE);
       }
       std::fprintf(stderr, "corvane: cannot write to standard output: %s\n", std::strerror(err));
       std::_Exit(2);
@@ -234,7 +229,9 @@ void HostTerminal::teletype(std::string_view text, const ScreenState&) {
 
 void HostTerminal::show(const ScreenState& screen, ShowReason reason) {
   if (mode_.screen == ScreenMode::terminal) {
-    if (reason != ShowReason::before_clear) paint(screen);
+    // A run that drew nothing (a refusal) leaves the terminal untouched.
+    bool drawn = screen.drawn != 0 || started_;
+    if (reason != ShowReason::before_clear && drawn) paint(screen);
     return;
   }
   if (screen.drawn == dumped_) return;

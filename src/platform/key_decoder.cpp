@@ -45,6 +45,19 @@ const std::array<uint8_t, 128> SCAN_CODES = [] {
   return t;
 }();
 
+// The scan code of a cursor key by the final byte that CSI and SS3 sequences share, or 0.
+uint8_t cursor_key_scan(uint8_t final_byte) {
+  switch (final_byte) {
+    case 'A': return SCAN_UP;
+    case 'B': return SCAN_DOWN;
+    case 'C': return SCAN_RIGHT;
+    case 'D': return SCAN_LEFT;
+    case 'H': return SCAN_HOME;
+    case 'F': return SCAN_END;
+    default: return 0;
+  }
+}
+
 // The first number of a parameter text, or 0.
 int first_param(const std::string& params) { return std::atoi(params.c_str()); }
 
@@ -138,16 +151,14 @@ void KeyDecoder::feed(uint8_t byte) {
         return;
       }
       state_ = State::ground;
+      if (uint8_t scan = cursor_key_scan(byte)) {
+        emit(EXT, scan);
+        return;
+      }
       switch (byte) {
         case 'P': case 'Q': case 'R': case 'S':
           emit(FN, static_cast<uint8_t>(SCAN_F1 + (byte - 'P')));
           return;
-        case 'A': emit(EXT, SCAN_UP); return;
-        case 'B': emit(EXT, SCAN_DOWN); return;
-        case 'C': emit(EXT, SCAN_RIGHT); return;
-        case 'D': emit(EXT, SCAN_LEFT); return;
-        case 'H': emit(EXT, SCAN_HOME); return;
-        case 'F': emit(EXT, SCAN_END); return;
         case 'M': emit(13, SCAN_ENTER); return;
         default:
           emit(FN, 0);
@@ -178,13 +189,11 @@ void KeyDecoder::finish_csi(uint8_t final_byte) {
     emit(FN, 0);
     return;
   }
+  if (uint8_t scan = cursor_key_scan(final_byte)) {
+    emit(EXT, scan);
+    return;
+  }
   switch (final_byte) {
-    case 'A': emit(EXT, SCAN_UP); return;
-    case 'B': emit(EXT, SCAN_DOWN); return;
-    case 'C': emit(EXT, SCAN_RIGHT); return;
-    case 'D': emit(EXT, SCAN_LEFT); return;
-    case 'H': emit(EXT, SCAN_HOME); return;
-    case 'F': emit(EXT, SCAN_END); return;
     case 'Z': emit(FN, SCAN_TAB); return;  // Shift+Tab
     case 'P': case 'Q': case 'R': case 'S':
       emit(FN, static_cast<uint8_t>(SCAN_F1 + (final_byte - 'P')));

@@ -18,7 +18,6 @@ void reset_screen(uint16_t rows, uint16_t cols) {
   screen.cells.assign(size_t{rows} * cols, BLANK);
   screen.cursor_row = std::min<uint16_t>(screen.cursor_row, rows - 1);
   screen.cursor_col = std::min<uint16_t>(screen.cursor_col, cols - 1);
-  ++screen.drawn;
 }
 
 bool inside(uint16_t row, uint16_t column) { return row < screen.rows && column < screen.cols; }
@@ -49,7 +48,6 @@ void install_backends(const Backends& backends) {
   reset_screen(std::clamp<uint16_t>(rows, 1, 255), std::clamp<uint16_t>(cols, 1, 255));
   screen.cursor_row = 0;
   screen.cursor_col = 0;
-  screen.drawn = 0;
   reset_read_key();
 }
 

@@ -1,5 +1,6 @@
 #include "summary_line.h"
 
+#include <cstdint>
 #include <string_view>
 
 #include "directory_scan.h"
@@ -18,6 +19,11 @@ void put_figure(std::string_view text, uint16_t row, uint16_t end) {
   uint16_t start = static_cast<uint16_t>(end > text.size() ? end - text.size() : 0);
   VioWrtNAttr(FIGURE_ATTR, static_cast<uint32_t>(text.size()), row, start);
   VioWrtCharStr(text, row, start);
+}
+
+// a * b, held at 2^64 - 1 where it would pass that.
+uint64_t saturating_product(uint64_t a, uint64_t b) {
+  return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
 }
 
 }  // namespace
@@ -39,7 +45,7 @@ void draw_summary(const std::string& spec, uint64_t bytes_used) {
   FSALLOCATE info;
   DosQFSInfo(drive, 1, &info, sizeof info);
   uint64_t unit_bytes = uint64_t{info.cbSector} * info.cSectorUnit;
-  put_figure(format_figure(info.cUnitAvail * unit_bytes, FIGURE_WIDTH), row, 64);
-  put_figure(format_figure(info.cUnit * unit_bytes, FIGURE_WIDTH), row, 80);
+  put_figure(format_figure(saturating_product(info.cUnitAvail, unit_bytes), FIGURE_WIDTH), row, 64);
+  put_figure(format_figure(saturating_product(info.cUnit, unit_bytes), FIGURE_WIDTH), row, 80);
   VioSetCurPos(static_cast<uint16_t>(row + 1), 0);
 }

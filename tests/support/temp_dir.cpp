@@ -13,6 +13,7 @@ TempDir::TempDir() {
   // the drive's path to it does not change when other entries come and go beside it.
   std::string pattern = (std::filesystem::temp_directory_path() / "cvXXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+  chmod(pattern.c_str(), 0755);  // tests also list it as an unprivileged user
   path_ = pattern;
 }
 

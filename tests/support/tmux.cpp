@@ -76,6 +76,10 @@ void Tmux::send_keys(const std::string& keys, bool literal) const {
   run("send-keys -t 0 " + std::string(literal ? "-l " : "") + quote(keys));
 }
 
+void Tmux::resize(int cols, int rows) const {
+  run("resize-window -t 0 -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+}
+
 std::vector<std::string> Tmux::text() const {
   std::vector<std::string> rows;
   std::istringstream in(run("capture-pane -p -t 0"));

@@ -13,6 +13,8 @@ class Tmux {
   static bool available();
   // Types text (tmux key names allowed, as send-keys takes them).
   void send_keys(const std::string& keys, bool literal = false) const;
+  // Resizes the window.
+  void resize(int cols, int rows) const;
   // The screen's characters, row by row (UTF-8, trailing blanks dropped).
   std::vector<std::string> text() const;
   // The screen's colours, one letter a cell (the legend of the fake platform's attributes; '?'

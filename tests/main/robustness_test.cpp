@@ -1,0 +1,450 @@
+// Adversarial runs of the built program: hostile names and arguments, broken file systems,
+// closed and dead outputs and terminals, signals. Fixtures are made by each test.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cp437.h"
+#include "pty_run.h"
+#include "short_names.h"
+#include "temp_dir.h"
+#include "tmux.h"
+
+namespace {
+
+const std::string BINARY = CORVANE_BINARY;
+const std::vector<std::string> TERMINAL_ENV = {"TERM=xterm", "LANG=C.UTF-8", "TZ=UTC",
+                                               "PATH=/usr/bin:/bin"};
+
+std::string quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// The entry lines of a listing written as text: every line that holds the column divider.
+std::vector<std::string> entry_names(const std::string& text) {
+  std::vector<std::string> names;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    std::string line = text.substr(pos, end - pos);
+    pos = end == std::string::npos ? text.size() : end + 1;
+    size_t divider = line.find("\u2502\u2502");
+    if (divider != 39) continue;
+    names.push_back(line.substr(0, 12));
+    if (line.size() > divider + 7) names.push_back(line.substr(divider + 7, 12));
+  }
+  return names;
+}
+
+// "NAME    .EXT" back to "NAME.EXT".
+std::string short_name_of(std::string text) {
+  std::string base = text.substr(0, 8), ext = text.size() > 8 ? text.substr(8) : "";
+  base.erase(base.find_last_not_of(' ') + 1);
+  ext.erase(ext.find_last_not_of(' ') + 1);
+  return base + ext;
+}
+
+int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+// 1. Names that reach the screen.
+TEST(Robustness, HostileNamesNeverDriveTheTerminal) {
+  TempDir tmp;
+  const std::vector<std::string> names = {
+      "\x1b[31mred",       "\x1b]0;title\x07", "\x1b[2J\x1b[H", "cr\rname",  "bs\bname",
+      "tab\tname",         "vt\vname",         "new\nline",      "c1\x9b" "2J", "utf8c1\xc2\x9b" "2J",
+      "bad\xff\xfeutf8",   "bidi\xe2\x80\xae" "evil", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",
+      "e\xcc\x81" "combining", std::string(255, 'x'), "...", ". .", " ", "*", "?", "\\", ":",
+      "del\x7fname",
+  };
+  for (const std::string& name : names) tmp.file(name);
+
+  ShellResult text = run_shell("cd " + quote(tmp.path()) + " && LANG=C.UTF-8 " + BINARY + " | cat");
+  EXPECT_EQ(exit_code(text.status), 0);
+  EXPECT_EQ(find_control_bytes(text.out), "");
+  std::vector<std::string> listed = entry_names(text.out);
+  EXPECT_EQ(listed.size(), names.size() + 2);  // with "." and ".."
+  std::set<std::string> unique;
+  for (const std::string& entry : listed) {
+    std::string name = short_name_of(entry);
+    if (name == "." || name == "..") continue;
+    EXPECT_TRUE(is_valid_short_name(cp437_from_utf8(name, '\0'))) << name;
+    unique.insert(name);
+  }
+  EXPECT_EQ(unique.size(), names.size());
+
+  PtyResult raw = run_on_pty({BINARY}, tmp.path(), TERMINAL_ENV);
+  EXPECT_EQ(exit_code(raw.status), 0);
+  EXPECT_EQ(find_control_bytes(raw.output), "");
+  EXPECT_EQ(raw.output.find("\x1b]"), std::string::npos);
+
+  Tmux tmux(80, 25, tmp.path());
+  tmux.send_keys(BINARY + "; echo done", true);
+  tmux.send_keys("Enter");
+  ASSERT_TRUE(tmux.wait_for_text("done"));
+  for (const std::string& row : tmux.text())
+    if (row.find("\u2502\u2502") != std::string::npos) {
+      EXPECT_EQ(row.find("\u2502\u2502"), 39u) << row;
+    }
+}
+
+// 2. Hostile bytes in the argument and in the messages.
+TEST(Robustness, HostileArgumentsAndMessages) {
+  TempDir tmp;
+  const std::string hostile = "\x1b[31m\x07\x9b\xc2\x9b\r\n\b\x7f\xff";
+  ShellResult listed = run_shell(BINARY + " " + quote(hostile) + " | cat");
+  EXPECT_EQ(exit_code(listed.status), 0);
+  EXPECT_EQ(find_control_bytes(listed.out), "");
+  PtyResult raw = run_on_pty({BINARY, hostile}, tmp.path(), TERMINAL_ENV);
+  EXPECT_EQ(find_control_bytes(raw.output), "");
+
+  ShellResult refused = run_shell(BINARY + " " + quote(hostile + std::string(300, 'A')));
+  EXPECT_EQ(exit_code(refused.status), 2);
+  EXPECT_NE(refused.err.find("longer than 259"), std::string::npos);
+  EXPECT_EQ(find_control_bytes(refused.err), "");
+  EXPECT_EQ(refused.out, "");
+
+  tmp.dir("locked\x1b[2J");
+  chmod((tmp.path() + "/locked\x1b[2J").c_str(), 0);
+  // Its name holds no character the argument can give, so its short name names it.
+  ShellResult unreadable = run_shell("cd " + quote(tmp.path()) + " && setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                                     BINARY + " LOCKED~1 | cat");
+  if (geteuid() == 0) {
+    EXPECT_NE(unreadable.err.find("cannot read"), std::string::npos) << unreadable.err;
+    EXPECT_EQ(find_control_bytes(unreadable.err), "");
+  }
+}
+
+// 4. Links, loops, FIFOs, sockets and devices: all listed, none opened.
+TEST(Robustness, SpecialFilesAreListedNotOpened) {
+  TempDir tmp;
+  ASSERT_EQ(symlink("nowhere", (tmp.path() + "/dangling").c_str()), 0);
+  ASSERT_EQ(symlink("loop", (tmp.path() + "/loop").c_str()), 0);
+  ASSERT_EQ(symlink("/proc/1/root", (tmp.path() + "/proc1root").c_str()), 0);
+  ASSERT_EQ(mkfifo((tmp.path() + "/fifo").c_str(), 0644), 0);
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s/sock", tmp.path().c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  size_t expected = 5 + 2;
+  if (geteuid() == 0) {
+    ASSERT_EQ(mknod((tmp.path() + "/chardev").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    ASSERT_EQ(mknod((tmp.path() + "/blockdev").c_str(), S_IFBLK | 0600, makedev(7, 0)), 0);
+    expected += 2;
+  }
+  for (const char* user : {"", "setpriv --reuid=65534 --regid=65534 --clear-groups "}) {
+    if (*user && geteuid() != 0) continue;
+    ShellResult run = run_shell("cd " + quote(tmp.path()) + " && timeout 10 " + user + BINARY + " | cat");
+    EXPECT_EQ(exit_code(run.status), 0) << user;
+    EXPECT_EQ(entry_names(run.out).size(), expected) << user << run.out;
+  }
+  close(sock);
+}
+
+// 5. Permissions, as an unprivileged user.
+TEST(Robustness, UnreadableDirectories) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
+  TempDir tmp;
+  chmod(tmp.path().c_str(), 0755);
+  tmp.dir("locked");
+  tmp.dir("blind");
+  tmp.file("blind/inside.txt", 10);
+  tmp.dir("open/closed");
+  chmod((tmp.path() + "/locked").c_str(), 0);
+  chmod((tmp.path() + "/blind").c_str(), 0444);
+  chmod((tmp.path() + "/open/closed").c_str(), 0);
+  const std::string as_nobody = "cd " + quote(tmp.path()) + " && setpriv --reuid=65534 --regid=65534 --clear-groups " + BINARY;
+
+  ShellResult locked = run_shell(as_nobody + " LOCKED | cat");
+  EXPECT_EQ(exit_code(locked.status), 2);
+  EXPECT_NE(locked.err.find("cannot read C:"), std::string::npos) << locked.err;
+  EXPECT_NE(locked.err.find("LOCKED\\: Permission denied"), std::string::npos) << locked.err;
+  EXPECT_NE(locked.out.find(" 0 Files."), std::string::npos);
+
+  ShellResult blind = run_shell(as_nobody + " BLIND | cat");
+  EXPECT_EQ(exit_code(blind.status), 2);
+  EXPECT_NE(blind.out.find("INSIDE  .TXT"), std::string::npos);
+  EXPECT_NE(blind.err.find("Permission denied"), std::string::npos);
+
+  ShellResult open = run_shell(as_nobody + " OPEN | cat");
+  EXPECT_EQ(exit_code(open.status), 0);
+  EXPECT_NE(open.out.find("CLOSED"), std::string::npos);
+  EXPECT_EQ(open.err, "");
+}
+
+// 6. Entries that vanish between the directory read and the metadata read, and a working
+// directory removed before the run.
+TEST(Robustness, VanishingEntriesAndWorkingDirectory) {
+  TempDir tmp;
+  for (int i = 0; i < 50; ++i) tmp.file("keep" + std::to_string(i));
+  for (int i = 0; i < 50; ++i) tmp.file("vanish" + std::to_string(i));
+  ShellResult run = run_shell("cd " + quote(tmp.path()) + " && ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD=" + VANISH_SHIM + " " + BINARY + " | cat");
+  EXPECT_EQ(exit_code(run.status), 0);
+  std::vector<std::string> names = entry_names(run.out);
+  EXPECT_EQ(names.size(), 52u) << run.out;  // the kept ones, "." and ".."
+  for (const std::string& name : names) EXPECT_EQ(name.find("VANISH"), std::string::npos);
+
+  tmp.dir("gone");
+  ShellResult gone = run_shell("cd " + quote(tmp.path() + "/gone") + " && rmdir " + quote(tmp.path() + "/gone") + " && " + BINARY + " | cat");
+  EXPECT_EQ(exit_code(gone.status), 2);
+  EXPECT_NE(gone.err.find("current directory"), std::string::npos);
+  EXPECT_EQ(gone.out, "");
+  ShellResult elsewhere = run_shell("cd " + quote(tmp.path()) + " && mkdir g2 && cd g2 && rmdir ../g2 && " + BINARY + " 'C:\\' | cat");
+  EXPECT_EQ(exit_code(elsewhere.status), 0);
+}
+
+// 7. Paths: deep working directories and arguments of every length.
+TEST(Robustness, DeepPathsAndLongArguments) {
+  TempDir tmp;
+  std::string deep = tmp.path();
+  int fd = open(deep.c_str(), O_PATH | O_DIRECTORY);
+  const std::string part(200, 'd');
+  // 8,000 characters, deeper than PATH_MAX; even by short names more than 259.
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(mkdirat(fd, part.c_str(), 0755), 0);
+    int next = openat(fd, part.c_str(), O_PATH | O_DIRECTORY);
+    close(fd);
+    fd = next;
+  }
+  pid_t child = fork();
+  if (child == 0) {
+    if (fchdir(fd) != 0) _exit(99);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(BINARY.c_str(), BINARY.c_str(), nullptr);
+    _exit(98);
+  }
+  int status;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(exit_code(status), 2);  // the specification would pass 259 characters
+  child = fork();
+  if (child == 0) {
+    if (fchdir(fd) != 0) _exit(99);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    execl(BINARY.c_str(), BINARY.c_str(), "C:\\", nullptr);
+    _exit(98);
+  }
+  waitpid(child, &status, 0);
+  EXPECT_EQ(exit_code(status), 0);  // an absolute argument needs no current directory
+  close(fd);
+
+  struct Row {
+    std::string argument;
+    int status;
+  };
+  const Row rows[] = {
+      {"", 0}, {std::string(259, 'A'), 0}, {std::string(260, 'A'), 2}, {std::string(5000, 'A'), 2},
+      {"..\\..\\..\\..\\..\\..\\..\\..\\..\\..", 0}, {"C:", 0}, {"Q:\\", 0}, {"\\\\", 0}, {"1:", 0},
+  };
+  for (const Row& row : rows) {
+    ShellResult run = run_shell("cd " + quote(tmp.path()) + " && " + BINARY + " " + quote(row.argument) + " | cat");
+    EXPECT_EQ(exit_code(run.status), row.status) << row.argument.substr(0, 20);
+    EXPECT_EQ(run.err.empty(), row.status == 0) << run.err;
+  }
+}
+
+// 8. Patterns with many stars against long names finish at once.
+TEST(Robustness, PatternsAreLinear) {
+  TempDir tmp;
+  for (int i = 0; i < 200; ++i) tmp.file(std::string(250, 'A') + std::to_string(i) + "B");
+  for (const char* pattern : {"********************************A", "*A*A*A*A*A*B", "?*?*?*?*?*.*"}) {
+    auto start = std::chrono::steady_clock::now();
+    ShellResult run = run_shell("cd " + quote(tmp.path()) + " && timeout 10 " + BINARY + " " + quote(pattern) + " | cat");
+    EXPECT_EQ(exit_code(run.status), 0) << pattern;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << pattern;
+  }
+}
+
+// 9. Sizes near the limits, totals past 2^64, times outside every range, an unusable TZ.
+TEST(Robustness, SizesAndTimes) {
+  const char* place = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : nullptr;
+  TempDir tmp;
+  std::string dir = tmp.path();
+  if (place) {
+    char pattern[] = "/dev/shm/cvXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  auto sparse = [&](const std::string& name, long long size) {
+    int fd = open((dir + "/" + name).c_str(), O_WRONLY | O_CREAT, 0644);
+    bool ok = fd >= 0 && ftruncate(fd, size) == 0;
+    close(fd);
+    return ok;
+  };
+  ASSERT_TRUE(sparse("u32max", 4294967295LL));
+  ASSERT_TRUE(sparse("u32over", 4294967296LL));
+  bool huge = sparse("max1", LLONG_MAX) && sparse("max2", LLONG_MAX) && sparse("max3", LLONG_MAX);
+  for (long long t : {-1LL, 100LL, 4354819199LL, 253402300799LL, LLONG_MAX / 4}) {
+    std::string name = "t" + std::to_string(t);
+    sparse(name, 1);
+    struct timespec times[2] = {{static_cast<time_t>(t), 0}, {static_cast<time_t>(t), 0}};
+    utimensat(AT_FDCWD, (dir + "/" + name).c_str(), times, 0);
+  }
+  for (const char* tz : {"TZ=UTC", "TZ=Nowhere/Bogus", "TZ=:/nonexistent", "TZ='<+99>-99'"}) {
+    ShellResult run = run_shell("cd " + quote(dir) + " && " + tz + " " + BINARY + " | cat");
+    EXPECT_EQ(exit_code(run.status), 0) << tz;
+    EXPECT_NE(run.out.find(" 4,194,303K"), std::string::npos) << tz;  // 4294967295 bytes
+    EXPECT_NE(run.out.find(" 4,194,304K"), std::string::npos) << tz;
+    if (huge) {
+      EXPECT_NE(run.out.find(" 8,388,607T"), std::string::npos) << tz;
+      EXPECT_NE(run.out.find("Bytes Used:16,777,215T"), std::string::npos) << run.out;  // held at 2^64 - 1
+    }
+    EXPECT_NE(run.out.find(" 1-01-80 12:00a"), std::string::npos) << tz;
+    EXPECT_NE(run.out.find("12-31-07 11:59p"), std::string::npos) << tz;
+  }
+  if (place) run_shell("rm -rf " + quote(dir));
+}
+
+// 11. Outputs that fail.
+TEST(Robustness, FailingOutputs) {
+  TempDir tmp;
+  for (int i = 0; i < 100; ++i) tmp.file("f" + std::to_string(i));
+  const std::string cd = "cd " + quote(tmp.path()) + " && ";
+  ShellResult full = run_shell(cd + "timeout 10 " + BINARY + " > /dev/full; echo $?");
+  EXPECT_EQ(full.out, "2\n");
+  EXPECT_NE(full.err.find("cannot write to standard output: No space left on device"), std::string::npos);
+  ShellResult closed = run_shell(cd + "timeout 10 " + BINARY + " >&-; echo $?");
+  EXPECT_EQ(closed.out, "2\n");
+  EXPECT_NE(closed.err.find("Bad file descriptor"), std::string::npos) << closed.err;
+  for (const char* sigpipe : {"", "trap '' PIPE; "}) {
+    ShellResult status = run_shell("bash -c " + quote(cd + sigpipe + "timeout 10 " + BINARY +
+                                                      " | head -c1 > /dev/null; echo ${PIPESTATUS[0]}"));
+    EXPECT_EQ(status.out, "141\n") << sigpipe;  // ended as SIGPIPE ends it, ignored or not
+  }
+}
+
+// 12. Input: redirected, absent, or gone.
+TEST(Robustness, InputThatIsNotThereNeverSpins) {
+  TempDir tmp;
+  for (int i = 0; i < 200; ++i) tmp.file("f" + std::to_string(i));
+  ShellResult no_terminal = run_shell("cd " + quote(tmp.path()) + " && setsid -w timeout 10 " + BINARY + " < /dev/null | tail -c 100");
+  EXPECT_NE(no_terminal.out.find("Files."), std::string::npos);
+
+  // Keys from the terminal when standard input is redirected.
+  Tmux tmux(80, 25, tmp.path());
+  tmux.send_keys(BINARY + " < /dev/null; echo rc=$?", true);
+  tmux.send_keys("Enter");
+  ASSERT_TRUE(tmux.wait_for_text("Press any key"));
+  tmux.send_keys("Escape");
+  EXPECT_TRUE(tmux.wait_for_text("rc=1"));
+
+  // The terminal goes away while the program waits at a pause: it ends, it does not spin.
+  PtyResult hangup = run_on_pty({BINARY}, tmp.path(), TERMINAL_ENV, 25, 80, {CLOSE_TERMINAL}, 10);
+  EXPECT_FALSE(hangup.timed_out);
+}
+
+// 13. Signals while paused.
+TEST(Robustness, SignalsAtAPauseGiveTheTerminalBack) {
+  TempDir tmp;
+  TempDir notes;
+  for (int i = 0; i < 100; ++i) tmp.file("f" + std::to_string(i));
+  for (const char* sig : {"TERM", "HUP", "INT", "QUIT"}) {
+    Tmux tmux(80, 25, tmp.path());
+    std::string before = notes.path() + "/before", after = notes.path() + "/after" + sig;
+    // The directory as the argument tells this run from any other test's.
+    tmux.send_keys("stty -g > " + before + "; " + BINARY + " " + tmp.path(), true);
+    tmux.send_keys("Enter");
+    ASSERT_TRUE(tmux.wait_for_text("Press any key")) << sig;
+    run_shell(std::string("pkill -") + sig + " -f '^" + BINARY + " " + tmp.path() + "$'");
+    tmux.send_keys("stty -g > " + after, true);
+    tmux.send_keys("Enter");
+    EXPECT_NE(Tmux::wait_for_file(after), "") << sig;
+    EXPECT_EQ(Tmux::wait_for_file(before), Tmux::wait_for_file(after)) << sig;
+  }
+}
+
+TEST(Robustness, StopAndContinue) {
+  TempDir tmp;
+  TempDir notes;
+  for (int i = 0; i < 100; ++i) tmp.file("f" + std::to_string(i));
+  Tmux tmux(80, 25, tmp.path());
+  tmux.send_keys("stty -g > " + notes.path() + "/before; " + BINARY, true);
+  tmux.send_keys("Enter");
+  ASSERT_TRUE(tmux.wait_for_text("Press any key"));
+  tmux.send_keys("C-z");
+  ASSERT_TRUE(tmux.wait_for_text("Stopped"));
+  tmux.send_keys("stty -g > " + notes.path() + "/stopped; clear; fg", true);
+  tmux.send_keys("Enter");
+  EXPECT_EQ(Tmux::wait_for_file(notes.path() + "/before"), Tmux::wait_for_file(notes.path() + "/stopped"));
+  EXPECT_TRUE(tmux.wait_for_text("Press any key"));  // the screen is back
+  EXPECT_TRUE(tmux.wait_for_text("F0      "));
+  tmux.send_keys("Escape");
+  EXPECT_TRUE(tmux.wait_for_text("Aborted"));
+}
+
+// 14. Terminal sizes and types.
+TEST(Robustness, TerminalSizesAndTypes) {
+  TempDir tmp;
+  for (int i = 0; i < 30; ++i) tmp.file("f" + std::to_string(i));
+  PtyResult zero = run_on_pty({BINARY}, tmp.path(), TERMINAL_ENV, 0, 0);
+  EXPECT_EQ(exit_code(zero.status), 0);  // 0x0 reads as 80x25
+  PtyResult tiny = run_on_pty({BINARY}, tmp.path(), TERMINAL_ENV, 3, 20);
+  EXPECT_EQ(exit_code(tiny.status), 2);
+  EXPECT_NE(tiny.output.find("at least 4"), std::string::npos);
+  EXPECT_EQ(tiny.output.find("\x1b"), std::string::npos);  // refused before the screen is touched
+  PtyResult small = run_on_pty({BINARY}, tmp.path(), TERMINAL_ENV, 10, 40, {" ", " "});
+  EXPECT_EQ(exit_code(small.status), 0);
+  EXPECT_EQ(find_control_bytes(small.output), "");
+  for (const char* term : {"TERM=dumb", "TERM=", "TERM=unknown-terminal"}) {
+    std::vector<std::string> env = {term, "LANG=C.UTF-8"};
+    PtyResult run = run_on_pty({BINARY}, tmp.path(), env);
+    EXPECT_EQ(exit_code(run.status), 0) << term;
+    EXPECT_EQ(find_control_bytes(run.output), "") << term;
+    if (std::string(term) != "TERM=unknown-terminal") {
+      EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << term;
+    }
+  }
+  std::vector<std::string> unset = {"LANG=C.UTF-8"};
+  EXPECT_EQ(run_on_pty({BINARY}, tmp.path(), unset).output.find('\x1b'), std::string::npos);
+
+  // A resize while paused repaints the screen to fit.
+  for (int i = 30; i < 100; ++i) tmp.file("f" + std::to_string(i));
+  Tmux tmux(80, 25, tmp.path());
+  tmux.send_keys(BINARY + "; echo rc=$?", true);
+  tmux.send_keys("Enter");
+  ASSERT_TRUE(tmux.wait_for_text("Press any key"));
+  tmux.resize(60, 15);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::vector<std::string> text = tmux.text();
+  ASSERT_GE(text.size(), 15u);
+  EXPECT_EQ(text[0].substr(0, 3), "C:\\");
+  EXPECT_EQ(text[1].substr(0, 18), ".            <DIR>");
+  for (const std::string& row : text) EXPECT_LE(row.size(), 60u);  // clipped at the edge
+  tmux.send_keys("Escape");  // the prompt and "Aborted" are below the part that fits
+  EXPECT_TRUE(tmux.wait_for_text("rc=1"));
+}
+
+// 15. Keys at a pause.
+TEST(Robustness, KeysAtAPauseNeverAbortOrLeaveAnythingBehind) {
+  TempDir tmp;
+  TempDir notes;
+  for (int i = 0; i < 300; ++i) tmp.file("f" + std::to_string(i));
+  Tmux tmux(80, 25, tmp.path());
+  tmux.send_keys(BINARY + "; echo rc=$?", true);
+  tmux.send_keys("Enter");
+  ASSERT_TRUE(tmux.wait_for_text("Press any key"));
+  tmux.send_keys("Up");
+  tmux.send_keys("F1");
+  tmux.send_keys("pasted text that is long", true);
+  EXPECT_TRUE(tmux.wait_for_text("rc=0"));
+  std::vector<std::string> text = tmux.text();
+  for (const std::string& row : text) EXPECT_EQ(row.find("asted"), std::string::npos) << row;
+}
+
+}  // namespace

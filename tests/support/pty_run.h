@@ -1,0 +1,34 @@
+// Runs a command on a pseudo-terminal of the test's own and keeps every byte it writes there.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct PtyResult {
+  std::string output;  // every byte written to the terminal
+  int status = -1;     // as waitpid reports it
+  bool timed_out = false;
+};
+
+// A key that closes the terminal instead of typing.
+inline const std::string CLOSE_TERMINAL = "\x01close\x01";
+
+// Runs argv in dir with environment env (NAME=value) on a terminal of rows x cols, typing one of
+// keys (from the front) whenever a prompt or a frame is shown; kills it after timeout seconds.
+PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& dir,
+                     const std::vector<std::string>& env, int rows = 25, int cols = 80,
+                     std::vector<std::string> keys = {}, double timeout = 20);
+
+// Runs a command line (bash, with pipefail) with its output to a pipe; returns what it wrote on standard
+// output and standard error and its status.
+struct ShellResult {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+ShellResult run_shell(const std::string& command);
+
+// The first problem found in bytes written to a terminal after the program's own control
+// sequences (CSI) are taken out: any other control character, C1 control, DEL or invalid UTF-8.
+// Line feeds and carriage returns are allowed. Empty when there is none.
+std::string find_control_bytes(const std::string& bytes);
