@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "control_bytes.h"
+
 struct PtyResult {
   std::string output;  // every byte written to the terminal
   int status = -1;     // as waitpid reports it
@@ -28,7 +30,3 @@ struct ShellResult {
 };
 ShellResult run_shell(const std::string& command);
 
-// The first problem found in bytes written to a terminal after the program's own control
-// sequences (CSI) are taken out: any other control character, C1 control, DEL or invalid UTF-8.
-// Line feeds and carriage returns are allowed. Empty when there is none.
-std::string find_control_bytes(const std::string& bytes);
