@@ -311,6 +311,27 @@ TEST(Robustness, SizesAndTimes) {
   if (place) run_shell("rm -rf " + quote(dir));
 }
 
+// 10. A million entries: Escape on the first page ends the program at once, in bounded memory.
+TEST(Robustness, MillionEntriesEscapeAtOnce) {
+  if (access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no tmpfs to make a million files on quickly";
+  char pattern[] = "/dev/shm/cvXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string dir = pattern;
+  int fd = open(dir.c_str(), O_PATH | O_DIRECTORY);
+  for (int i = 0; i < 1000000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, i % 2 ? "f%07d.dat" : "a long name %d.text", i);
+    close(openat(fd, name, O_WRONLY | O_CREAT, 0644));
+  }
+  close(fd);
+  PtyResult run = run_on_pty({BINARY}, dir, TERMINAL_ENV, 25, 80, {"\x1b"}, 120);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(exit_code(run.status), 1);
+  EXPECT_LT(run.seconds_after_last_key, 1.0);
+  EXPECT_LT(run.peak_kib, 400 * 1024);  // under a sanitizer too
+  run_shell("rm -rf " + quote(dir));
+}
+
 // 11. Outputs that fail.
 TEST(Robustness, FailingOutputs) {
   TempDir tmp;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
   size_t prompts_answered = 0;
+  auto last_key = std::chrono::steady_clock::now();
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
@@ -45,7 +47,11 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
     }
     if (master < 0) {
       // The terminal is closed: wait for the program to end, up to the deadline.
-      if (waitpid(pid, &result.status, WNOHANG) == pid) return result;
+      struct rusage usage;
+      if (wait4(pid, &result.status, WNOHANG, &usage) == pid) {
+        result.peak_kib = usage.ru_maxrss;
+        return result;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       continue;
     }
@@ -72,11 +78,16 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
       }
       ssize_t ignored = write(master, keys.front().data(), keys.front().size());
       (void)ignored;
+      last_key = std::chrono::steady_clock::now();
       keys.erase(keys.begin());
       ++prompts_answered;
     }
   }
-  waitpid(pid, &result.status, 0);
+  struct rusage usage;
+  wait4(pid, &result.status, 0, &usage);
+  result.peak_kib = usage.ru_maxrss;
+  result.seconds_after_last_key =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - last_key).count();
   if (master >= 0) close(master);
   return result;
 }

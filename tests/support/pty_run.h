@@ -10,6 +10,8 @@ struct PtyResult {
   std::string output;  // every byte written to the terminal
   int status = -1;     // as waitpid reports it
   bool timed_out = false;
+  double seconds_after_last_key = 0;  // from the last key typed to the end
+  long peak_kib = 0;                  // the program's peak resident memory
 };
 
 // A key that closes the terminal instead of typing.
