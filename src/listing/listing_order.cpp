@@ -1,6 +1,8 @@
 #include "listing_order.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -11,13 +13,28 @@ std::vector<uint32_t> order_table;
 
 namespace {
 
-// Texts compare byte by byte as unsigned values, a prefix first.
-int compare_texts(const char* a, const char* b) {
-  return std::string_view(a).compare(std::string_view(b));
-}
+// An entry's place in the listing order as two numbers compared in turn: its kind, its
+// extension key (the name text from its tenth character, 2 or 3 characters) and its name text,
+// each padded with zero bytes so that a text that is a prefix of another ranks first, as the
+// byte-by-byte comparison has it.
+struct SortKey {
+  uint64_t high;
+  uint64_t low;
+  uint32_t index;
+};
 
-// The extension key: the name text from its tenth character on.
-const char* extension_key(const DirEntry& entry) { return entry.name_text.data() + 9; }
+SortKey key_of(const DirEntry& entry, uint32_t index) {
+  std::array<uint8_t, 16> bytes{};
+  bytes[0] = entry.category;
+  const char* name = entry.name_text.data();
+  size_t length = std::strlen(name);
+  for (size_t i = 9; i < length && i < 12; ++i) bytes[1 + i - 9] = static_cast<uint8_t>(name[i]);
+  for (size_t i = 0; i < length && i < 12; ++i) bytes[4 + i] = static_cast<uint8_t>(name[i]);
+  SortKey key{0, 0, index};
+  for (size_t i = 0; i < 8; ++i) key.high = key.high << 8 | bytes[i];
+  for (size_t i = 8; i < 16; ++i) key.low = key.low << 8 | bytes[i];
+  return key;
+}
 
 }  // namespace
 
@@ -28,15 +45,14 @@ void sort_listing() {
 }
 
 void order_listing() {
-  // One stable sort on (kind, extension key, name text) gives what a stable sort by name, then
-  // by extension, then by kind would: equal keys keep the scan's order.
-  std::stable_sort(order_table.begin(), order_table.begin() + entry_count,
-                   [](uint32_t a, uint32_t b) {
-                     const DirEntry& x = entry_table[a];
-                     const DirEntry& y = entry_table[b];
-                     if (x.category != y.category) return x.category < y.category;
-                     int by_extension = compare_texts(extension_key(x), extension_key(y));
-                     if (by_extension != 0) return by_extension < 0;
-                     return compare_texts(x.name_text.data(), y.name_text.data()) < 0;
-                   });
+  // One sort on (kind, extension key, name text, scan order) gives what a stable sort by name,
+  // then by extension, then by kind would.
+  std::vector<SortKey> keys(entry_count);
+  for (uint32_t i = 0; i < entry_count; ++i) keys[i] = key_of(entry_table[order_table[i]], order_table[i]);
+  std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return a.index < b.index;
+  });
+  for (uint32_t i = 0; i < entry_count; ++i) order_table[i] = keys[i].index;
 }

@@ -275,6 +275,10 @@ void read_meta(int dir, const char* host, uint8_t directory_type, uint8_t* kind,
   *mtime = st.st_mtime;
 }
 
+// Where a search's list of matches stands for "." and "..".
+constexpr uint32_t DOT_INDEX = 0xFFFFFFFE;
+constexpr uint32_t DOT_DOT_INDEX = 0xFFFFFFFF;
+
 // Below this many matches one thread reads all the metadata; above it, several share the work.
 constexpr size_t PARALLEL_THRESHOLD = 2048;
 constexpr unsigned MAX_THREADS = 8;
@@ -295,7 +299,7 @@ struct HostDrives::Search {
   // Reads the metadata of every match; the results land by position, so the order does not
   // depend on how the work was shared out.
   void read_all(int dir, const DirNames& listing, const std::vector<uint32_t>& matches) {
-    static constexpr uint32_t DOT = 0xFFFFFFFE;
+    constexpr uint32_t DOT = DOT_INDEX;
     const size_t n = matches.size();
     kinds.assign(n, 0);
     sizes.assign(n, 0);
@@ -379,26 +383,42 @@ uint16_t HostDrives::find_first(const char* spec, HDIR* handle, uint16_t attr, F
   if (!readable(found.get())) return ERROR_ACCESS_DENIED;
   auto search = std::make_unique<Search>();
   search->attr = attr;
-  std::vector<uint32_t> matched;
   {
     DirNames listing = read_names(found.get());
     if (listing.error != 0 && listing.size() == 0) return error_from_errno(listing.error);
-    if (listing.error != 0) search->deferred_error = error_from_errno(listing.error);
-    std::vector<ShortName> shorts = short_names_of(listing);
+    uint16_t listing_error = listing.error != 0 ? error_from_errno(listing.error) : NO_ERROR;
     ShortPattern compiled = compile_pattern(pattern);
+    bool with_dots = !is_root(found.get());
     ShortName dot, dot_dot;
     dot.text[0] = dot_dot.text[0] = dot_dot.text[1] = '.';
-    if (!is_root(found.get())) {
-      if (matches(compiled, ".")) matched.push_back(0xFFFFFFFE), search->names.push_back(dot);
-      if (matches(compiled, "..")) matched.push_back(0xFFFFFFFF), search->names.push_back(dot_dot);
+
+    // A pattern that matches every name needs no short name to choose the entries, so their
+    // metadata is read while the short names are worked out.
+    bool everything = compiled.special == ShortPattern::Special::none &&
+                      std::all_of(compiled.fields.begin(), compiled.fields.end(),
+                                  [](char c) { return c == '?'; });
+    std::vector<uint32_t> matched;
+    std::thread early;
+    if (everything) {
+      if (with_dots) matched = {DOT_INDEX, DOT_DOT_INDEX};
+      for (size_t i = 0; i < listing.size(); ++i) matched.push_back(static_cast<uint32_t>(i));
+      early = std::thread([&] { search->read_all(found.get(), listing, matched); });
     }
-    for (size_t i = 0; i < listing.size(); ++i) {
-      if (!matches(compiled, shorts[i].view())) continue;
-      matched.push_back(static_cast<uint32_t>(i));
-      search->names.push_back(shorts[i]);
+    std::vector<ShortName> shorts = short_names_of(listing);
+    if (everything) {
+      early.join();
+      if (with_dots) search->names = {dot, dot_dot};
+      search->names.insert(search->names.end(), shorts.begin(), shorts.end());
+    } else {
+      if (with_dots && matches(compiled, ".")) matched.push_back(DOT_INDEX), search->names.push_back(dot);
+      if (with_dots && matches(compiled, "..")) matched.push_back(DOT_DOT_INDEX), search->names.push_back(dot_dot);
+      for (size_t i = 0; i < listing.size(); ++i) {
+        if (!matches(compiled, shorts[i].view())) continue;
+        matched.push_back(static_cast<uint32_t>(i));
+        search->names.push_back(shorts[i]);
+      }
+      search->read_all(found.get(), listing, matched);
     }
-    uint16_t listing_error = search->deferred_error;
-    search->read_all(found.get(), listing, matched);
     if (listing_error != NO_ERROR) search->deferred_error = listing_error;
   }
   if (!search->advance(buffer)) return ERROR_NO_MORE_FILES;

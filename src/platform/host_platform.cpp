@@ -42,6 +42,17 @@ uint64_t mem_available_from_meminfo(std::string_view text) {
 }
 
 uint16_t HostSystem::memory_available(uint64_t* bytes) {
+  // The header asks at every page; a reading is reused for a quarter of a second, which no one
+  // can tell from a new one, so a listing of many pages costs no more than one of few.
+  constexpr int64_t REUSE_NS = 250'000'000;
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  int64_t at = now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+  if (memory_read_at_ && at - *memory_read_at_ < REUSE_NS) {
+    *bytes = memory_;
+    return NO_ERROR;
+  }
+  memory_read_at_ = at;
   std::ifstream meminfo("/proc/meminfo");
   std::stringstream text;
   text << meminfo.rdbuf();
@@ -51,6 +62,7 @@ uint16_t HostSystem::memory_available(uint64_t* bytes) {
     long page_size = sysconf(_SC_PAGESIZE);
     if (pages > 0 && page_size > 0) *bytes = static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
   }
+  memory_ = *bytes;
   return NO_ERROR;
 }
 

@@ -1,7 +1,9 @@
 // The host backends, installed together for one run of the program.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,9 @@ class HostSystem : public System {
  private:
   Charset charset_;
   std::vector<std::string> messages_;
+  // The last reading of the memory figure and when it was taken (monotonic nanoseconds).
+  uint64_t memory_ = 0;
+  std::optional<int64_t> memory_read_at_;
 };
 
 // The memory available to new work from the text of /proc/meminfo (MemAvailable), in bytes;

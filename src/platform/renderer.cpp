@@ -1,6 +1,7 @@
 #include "renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "cp437.h"
@@ -15,8 +16,14 @@ bool blank(uint8_t ch) { return ch == ' ' || ch == 0; }
 }  // namespace
 
 void append_glyph(std::string& out, uint8_t ch, Charset charset) {
+  // Every glyph's UTF-8 form, encoded once: a screen of text is mostly this lookup.
+  static const auto encoded = [] {
+    std::array<std::string, 256> table;
+    for (int i = 0; i < 256; ++i) append_utf8(table[i], CP437_GLYPHS[i]);
+    return table;
+  }();
   if (charset == Charset::utf8)
-    append_utf8(out, CP437_GLYPHS[ch]);
+    out += encoded[ch];
   else
     out += CP437_ASCII[ch];
 }
@@ -131,6 +138,7 @@ std::string text_lines(const ScreenState& screen, Charset charset) {
     for (int c = 0; c < screen.cols; ++c)
       if (!blank(screen.at(static_cast<uint16_t>(r), static_cast<uint16_t>(c)).ch)) last = r;
   std::string out;
+  out.reserve(size_t(last + 1) * (screen.cols + 1) * 2);
   for (int r = 0; r <= last; ++r) {
     int end = screen.cols;
     while (end > 0 && blank(screen.at(static_cast<uint16_t>(r), static_cast<uint16_t>(end - 1)).ch))

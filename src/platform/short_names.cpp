@@ -144,13 +144,38 @@ bool is_device_name(std::string_view name) {
          base[3] >= '1' && base[3] <= '9';
 }
 
+namespace {
+
+// The names' positions in byte order (equal names by position). Each name's first eight bytes
+// go into a number that orders the same way, so most comparisons stay in one compact array.
+std::vector<uint32_t> byte_order(const std::vector<std::string_view>& names) {
+  struct Key {
+    uint64_t prefix;
+    uint32_t index;
+  };
+  std::vector<Key> keys(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    uint64_t prefix = 0;
+    for (size_t b = 0; b < 8; ++b)
+      prefix = prefix << 8 | (b < names[i].size() ? static_cast<uint8_t>(names[i][b]) : 0);
+    keys[i] = Key{prefix, static_cast<uint32_t>(i)};
+  }
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    std::string_view x = names[a.index], y = names[b.index];
+    int order = x.size() > 8 && y.size() > 8 ? x.substr(8).compare(y.substr(8)) : x.compare(y);
+    return order < 0 || (order == 0 && a.index < b.index);
+  });
+  std::vector<uint32_t> order(names.size());
+  for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
+  return order;
+}
+
+}  // namespace
+
 std::vector<ShortName> assign_short_names(const std::vector<std::string_view>& names) {
   const size_t n = names.size();
-  std::vector<uint32_t> order(n);
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return names[a] < names[b] || (names[a] == names[b] && a < b);
-  });
+  std::vector<uint32_t> order = byte_order(names);
 
   std::vector<ShortName> out(n);
   ClaimedSet claimed(out, n);

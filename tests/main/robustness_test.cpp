@@ -335,7 +335,8 @@ TEST(Robustness, MillionEntriesEscapeAtOnce) {
 // 11. Outputs that fail.
 TEST(Robustness, FailingOutputs) {
   TempDir tmp;
-  for (int i = 0; i < 100; ++i) tmp.file("f" + std::to_string(i));
+  // Far more output than a pipe holds, so the reader is gone before the writer is done.
+  for (int i = 0; i < 5000; ++i) tmp.file("f" + std::to_string(i));
   const std::string cd = "cd " + quote(tmp.path()) + " && ";
   ShellResult full = run_shell(cd + "timeout 10 " + BINARY + " > /dev/full; echo $?");
   EXPECT_EQ(full.out, "2\n");
