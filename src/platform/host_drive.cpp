@@ -226,16 +226,16 @@ PackedTime pack_host_time(time_t t) {
       static_cast<FTIME>((local.tm_hour << 11) | (local.tm_min << 5) | (std::min(local.tm_sec, 59) / 2))};
 }
 
-// What a search keeps of each matching entry's metadata, read for all matches at once.
+namespace {
+
+// What a search keeps of each matching entry's kind, read for all matches at once.
 struct EntryMeta {
   static constexpr uint8_t DIRECTORY = 0x01;
   static constexpr uint8_t SYSTEM = 0x02;
   static constexpr uint8_t HIDDEN = 0x04;
-  static constexpr uint8_t GONE = 0x40;      // removed since the directory was read
+  static constexpr uint8_t GONE = 0x40;        // removed since the directory was read
   static constexpr uint8_t UNREADABLE = 0x80;  // its metadata could not be read
 };
-
-namespace {
 
 // Reads the metadata of one entry (following links) into kind, size and mtime.
 void read_meta(int dir, const char* host, uint8_t directory_type, uint8_t* kind, uint64_t* size,
@@ -299,7 +299,6 @@ struct HostDrives::Search {
   // Reads the metadata of every match; the results land by position, so the order does not
   // depend on how the work was shared out.
   void read_all(int dir, const DirNames& listing, const std::vector<uint32_t>& matches) {
-    constexpr uint32_t DOT = DOT_INDEX;
     const size_t n = matches.size();
     kinds.assign(n, 0);
     sizes.assign(n, 0);
@@ -307,8 +306,9 @@ struct HostDrives::Search {
     auto work = [&](size_t first, size_t last) {
       for (size_t i = first; i < last; ++i) {
         uint32_t index = matches[i];
-        const char* host = index == DOT ? "." : index == DOT + 1 ? ".." : listing.c_name(index);
-        uint8_t type = index >= DOT ? static_cast<uint8_t>(DT_DIR) : listing.types[index];
+        bool dots = index == DOT_INDEX || index == DOT_DOT_INDEX;
+        const char* host = index == DOT_INDEX ? "." : index == DOT_DOT_INDEX ? ".." : listing.c_name(index);
+        uint8_t type = dots ? static_cast<uint8_t>(DT_DIR) : listing.types[index];
         read_meta(dir, host, type, &kinds[i], &sizes[i], &mtimes[i]);
       }
     };

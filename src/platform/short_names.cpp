@@ -92,29 +92,38 @@ uint64_t hash_name(std::string_view s) {
   return h;
 }
 
-// The set of short names given out so far: an open-addressing table of indices into names.
+// The set of short names given out so far: an open-addressing table of indices into names, each
+// beside its name's hash, so a probe looks at a name only when the hashes agree.
 class ClaimedSet {
  public:
   ClaimedSet(const std::vector<ShortName>& names, size_t capacity) : names_(names) {
     size_t size = 16;
     while (size < capacity * 2) size *= 2;
-    slots_.assign(size, EMPTY);
+    slots_.assign(size, Slot{EMPTY, 0});
   }
-  bool contains(std::string_view name) const { return slots_[find(name)] != EMPTY; }
+  bool contains(std::string_view name) const { return slots_[find(name, hash_name(name))].index != EMPTY; }
   void insert(uint32_t index) {
-    size_t slot = find(names_[index].view());
-    slots_[slot] = index;
+    std::string_view name = names_[index].view();
+    uint64_t hash = hash_name(name);
+    slots_[find(name, hash)] = Slot{index, static_cast<uint32_t>(hash >> 32)};
   }
 
  private:
   static constexpr uint32_t EMPTY = 0xFFFFFFFF;
-  size_t find(std::string_view name) const {
+  struct Slot {
+    uint32_t index;
+    uint32_t check;  // the high half of the name's hash
+  };
+  size_t find(std::string_view name, uint64_t hash) const {
     size_t mask = slots_.size() - 1;
-    for (size_t slot = hash_name(name) & mask;; slot = (slot + 1) & mask)
-      if (slots_[slot] == EMPTY || names_[slots_[slot]].view() == name) return slot;
+    uint32_t check = static_cast<uint32_t>(hash >> 32);
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      const Slot& s = slots_[slot];
+      if (s.index == EMPTY || (s.check == check && names_[s.index].view() == name)) return slot;
+    }
   }
   const std::vector<ShortName>& names_;
-  std::vector<uint32_t> slots_;
+  std::vector<Slot> slots_;
 };
 
 }  // namespace
@@ -146,26 +155,46 @@ bool is_device_name(std::string_view name) {
 
 namespace {
 
-// The names' positions in byte order (equal names by position). Each name's first eight bytes
-// go into a number that orders the same way, so most comparisons stay in one compact array.
-std::vector<uint32_t> byte_order(const std::vector<std::string_view>& names) {
-  struct Key {
-    uint64_t prefix;
-    uint32_t index;
-  };
-  std::vector<Key> keys(names.size());
-  for (size_t i = 0; i < names.size(); ++i) {
-    uint64_t prefix = 0;
-    for (size_t b = 0; b < 8; ++b)
-      prefix = prefix << 8 | (b < names[i].size() ? static_cast<uint8_t>(names[i][b]) : 0);
-    keys[i] = Key{prefix, static_cast<uint32_t>(i)};
-  }
-  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    std::string_view x = names[a.index], y = names[b.index];
-    int order = x.size() > 8 && y.size() > 8 ? x.substr(8).compare(y.substr(8)) : x.compare(y);
-    return order < 0 || (order == 0 && a.index < b.index);
+// The names' positions in byte order (equal names by position). Names are compared eight bytes
+// at a time as numbers that order the same way (zero past a name's end, and no name holds a zero
+// byte): a sort on the first eight, then on the next eight within each run that ties, and so on,
+// so comparisons stay in one compact array even where many names share a long prefix.
+struct OrderKey {
+  uint64_t word;
+  uint32_t index;
+};
+
+uint64_t word_at(std::string_view name, size_t offset) {
+  uint64_t word = 0;
+  for (size_t b = 0; b < 8; ++b)
+    word = word << 8 | (offset + b < name.size() ? static_cast<uint8_t>(name[offset + b]) : 0);
+  return word;
+}
+
+void sort_by_words(const std::vector<std::string_view>& names, OrderKey* first, OrderKey* last,
+                   size_t offset) {
+  std::sort(first, last, [](const OrderKey& a, const OrderKey& b) {
+    return a.word < b.word || (a.word == b.word && a.index < b.index);
   });
+  for (OrderKey* run = first; run != last;) {
+    OrderKey* end = run + 1;
+    bool longer = names[run->index].size() > offset + 8;
+    while (end != last && end->word == run->word) {
+      longer |= names[end->index].size() > offset + 8;
+      ++end;
+    }
+    if (end - run > 1 && longer) {
+      for (OrderKey* k = run; k != end; ++k) k->word = word_at(names[k->index], offset + 8);
+      sort_by_words(names, run, end, offset + 8);
+    }
+    run = end;
+  }
+}
+
+std::vector<uint32_t> byte_order(const std::vector<std::string_view>& names) {
+  std::vector<OrderKey> keys(names.size());
+  for (size_t i = 0; i < names.size(); ++i) keys[i] = OrderKey{word_at(names[i], 0), static_cast<uint32_t>(i)};
+  sort_by_words(names, keys.data(), keys.data() + keys.size(), 0);
   std::vector<uint32_t> order(names.size());
   for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
   return order;

@@ -391,6 +391,19 @@ TEST(Robustness, SignalsAtAPauseGiveTheTerminalBack) {
   }
 }
 
+TEST(Robustness, SignalResetsColoursAndShowsTheCursor) {
+  TempDir tmp;
+  for (int i = 0; i < 100; ++i) tmp.file("f" + std::to_string(i));
+  PtyResult run = run_on_pty({BINARY}, tmp.path(), TERMINAL_ENV, 25, 80, {SEND_SIGTERM});
+  ASSERT_TRUE(WIFSIGNALED(run.status));
+  EXPECT_EQ(WTERMSIG(run.status), SIGTERM);
+  // The last bytes give the screen back: colours reset, a line of its own, the cursor shown,
+  // autowrap on (the terminal's output processing may add a carriage return).
+  const std::string tail = run.output.substr(run.output.size() - std::min<size_t>(run.output.size(), 24));
+  EXPECT_TRUE(tail.ends_with("\n\x1b[?25h\x1b[?7h")) << tail;
+  EXPECT_NE(tail.find("\x1b[0m\r"), std::string::npos) << tail;
+}
+
 TEST(Robustness, StopAndContinue) {
   TempDir tmp;
   TempDir notes;

@@ -71,6 +71,13 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
     };
     size_t prompts = std::max(count("Press any key"), count("\x1b[?25h"));
     while (prompts_answered < prompts && !keys.empty()) {
+      if (keys.front() == SEND_SIGTERM) {
+        kill(pid, SIGTERM);
+        keys.erase(keys.begin());
+        ++prompts_answered;
+        last_key = std::chrono::steady_clock::now();
+        continue;
+      }
       if (keys.front() == CLOSE_TERMINAL) {
         close(master);
         master = -1;

@@ -14,8 +14,9 @@ struct PtyResult {
   long peak_kib = 0;                  // the program's peak resident memory
 };
 
-// A key that closes the terminal instead of typing.
+// Keys that close the terminal, or send the program SIGTERM, instead of typing.
 inline const std::string CLOSE_TERMINAL = "\x01close\x01";
+inline const std::string SEND_SIGTERM = "\x01term\x01";
 
 // Runs argv in dir with environment env (NAME=value) on a terminal of rows x cols, typing one of
 // keys (from the front) whenever a prompt or a frame is shown; kills it after timeout seconds.
