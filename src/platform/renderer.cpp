@@ -15,17 +15,35 @@ bool blank(uint8_t ch) { return ch == ' ' || ch == 0; }
 
 }  // namespace
 
-void append_glyph(std::string& out, uint8_t ch, Charset charset) {
-  // Every glyph's UTF-8 form, encoded once: a screen of text is mostly this lookup.
-  static const auto encoded = [] {
-    std::array<std::string, 256> table;
-    for (int i = 0; i < 256; ++i) append_utf8(table[i], CP437_GLYPHS[i]);
-    return table;
+namespace {
+
+// A glyph's bytes in one character set: at most 3 for a CP437 glyph in UTF-8.
+struct Glyph {
+  char bytes[4];
+  uint8_t length;
+};
+
+// Every glyph in both character sets, encoded once: a screen of text is mostly this lookup.
+const std::array<Glyph, 256>& glyphs(Charset charset) {
+  static const auto tables = [] {
+    std::array<std::array<Glyph, 256>, 2> t{};
+    for (int i = 0; i < 256; ++i) {
+      std::string utf8;
+      append_utf8(utf8, CP437_GLYPHS[i]);
+      t[0][i].length = static_cast<uint8_t>(utf8.size());
+      std::copy(utf8.begin(), utf8.end(), t[0][i].bytes);
+      t[1][i] = Glyph{{CP437_ASCII[i]}, 1};
+    }
+    return t;
   }();
-  if (charset == Charset::utf8)
-    out += encoded[ch];
-  else
-    out += CP437_ASCII[ch];
+  return tables[charset == Charset::utf8 ? 0 : 1];
+}
+
+}  // namespace
+
+void append_glyph(std::string& out, uint8_t ch, Charset charset) {
+  const Glyph& glyph = glyphs(charset)[ch];
+  out.append(glyph.bytes, glyph.length);
 }
 
 std::string sgr_for(uint8_t attr) {
@@ -133,19 +151,23 @@ void TerminalRenderer::render(const ScreenState& screen, TerminalSize size, std:
 }
 
 std::string text_lines(const ScreenState& screen, Charset charset) {
+  const std::array<Glyph, 256>& table = glyphs(charset);
   int last = -1;
   for (int r = 0; r < screen.rows; ++r)
     for (int c = 0; c < screen.cols; ++c)
       if (!blank(screen.at(static_cast<uint16_t>(r), static_cast<uint16_t>(c)).ch)) last = r;
-  std::string out;
-  out.reserve(size_t(last + 1) * (screen.cols + 1) * 2);
+  std::string out(size_t(last + 1) * (size_t{screen.cols} * 3 + 1), '\0');
+  char* p = out.data();
   for (int r = 0; r <= last; ++r) {
+    const Cell* row = &screen.cells[size_t(r) * screen.cols];
     int end = screen.cols;
-    while (end > 0 && blank(screen.at(static_cast<uint16_t>(r), static_cast<uint16_t>(end - 1)).ch))
-      --end;
-    for (int c = 0; c < end; ++c)
-      append_glyph(out, screen.at(static_cast<uint16_t>(r), static_cast<uint16_t>(c)).ch, charset);
-    out += '\n';
+    while (end > 0 && blank(row[end - 1].ch)) --end;
+    for (int c = 0; c < end; ++c) {
+      const Glyph& glyph = table[row[c].ch];
+      for (uint8_t i = 0; i < glyph.length; ++i) *p++ = glyph.bytes[i];
+    }
+    *p++ = '\n';
   }
+  out.resize(static_cast<size_t>(p - out.data()));
   return out;
 }
