@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <memory>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -97,6 +98,20 @@ class EndToEnd : public ::testing::Test {
   }
 };
 
+// A listing of more than one page, started in a window of its own and waiting at its first
+// pause.
+struct PausedListing {
+  Fixture fixture;
+  std::unique_ptr<Tmux> tmux;
+  bool paused = false;
+  PausedListing() {
+    fixture.many_files(60);
+    tmux = std::make_unique<Tmux>(80, 25, fixture.dir);
+    start(*tmux, fixture);
+    paused = tmux->wait_for_text("Press any key to continue");
+  }
+};
+
 TEST_F(EndToEnd, ScreenInATerminal) {
   Fixture fixture;
   Tmux tmux(80, 25, fixture.dir);
@@ -118,39 +133,33 @@ TEST_F(EndToEnd, ScreenInATerminal) {
 }
 
 TEST_F(EndToEnd, PagesAKeyAtATimeAndEscapeAborts) {
-  Fixture fixture;
-  fixture.many_files(60);
-  Tmux tmux(80, 25, fixture.dir);
-  start(tmux, fixture);
-  ASSERT_TRUE(tmux.wait_for_text("Press any key to continue"));
-  EXPECT_EQ(tmux.cursor(), std::make_pair(24, 25));
-  tmux.send_keys("Down");  // an extended key: its scan code answers the next pause at once
-  ASSERT_EQ(finish(fixture), "0\n");
-  std::vector<std::string> text = tmux.text();
+  PausedListing first;
+  ASSERT_TRUE(first.paused);
+  EXPECT_EQ(first.tmux->cursor(), std::make_pair(24, 25));
+  first.tmux->send_keys("Down");  // an extended key: its scan code answers the next pause at once
+  ASSERT_EQ(finish(first.fixture), "0\n");
+  std::vector<std::string> text = first.tmux->text();
   EXPECT_NE(text[0].find("LISTED"), std::string::npos);
   EXPECT_EQ(text[1].substr(0, 12), "FILE41  .DAT");  // the second page starts where the first ended
 
-  Fixture second;
-  second.many_files(60);
-  Tmux other(80, 25, second.dir);
-  start(other, second);
-  ASSERT_TRUE(other.wait_for_text("Press any key to continue"));
-  other.send_keys("Escape");
-  ASSERT_EQ(finish(second), "1\n");
-  std::vector<std::string> aborted = other.text();
+  PausedListing second;
+  ASSERT_TRUE(second.paused);
+  second.tmux->send_keys("Escape");
+  ASSERT_EQ(finish(second.fixture), "1\n");
+  std::vector<std::string> aborted = second.tmux->text();
   bool saw_aborted = false;
   for (const std::string& row : aborted) saw_aborted |= row == "Aborted";
   EXPECT_TRUE(saw_aborted);
   for (const std::string& row : aborted) EXPECT_EQ(row.find("Bytes Used"), std::string::npos);
-  EXPECT_EQ(read_file(second.notes.path() + "/before"), read_file(second.notes.path() + "/after"));
+  const std::string& notes = second.fixture.notes.path();
+  EXPECT_EQ(read_file(notes + "/before"), read_file(notes + "/after"));
 }
 
 TEST_F(EndToEnd, InterruptAtAPauseRestoresTheTerminal) {
-  Fixture fixture;
-  fixture.many_files(60);
-  Tmux tmux(80, 25, fixture.dir);
-  start(tmux, fixture);
-  ASSERT_TRUE(tmux.wait_for_text("Press any key to continue"));
+  PausedListing paused;
+  ASSERT_TRUE(paused.paused);
+  Fixture& fixture = paused.fixture;
+  Tmux& tmux = *paused.tmux;
   tmux.send_keys("C-c");
   // The shell drops the rest of its command line after an interrupt; ask it again.
   tmux.send_keys("echo $? > " + fixture.notes.path() + "/rc; stty -g > " + fixture.notes.path() +
