@@ -194,7 +194,7 @@ void HostTerminal::write_out(const std::string& bytes) {
 
 void HostTerminal::paint(const ScreenState& screen) {
   std::string out;
-  if (!started_ || !renderer_.painted()) out += "\x1b[?7l";  // autowrap off while drawing
+  if (!renderer_.painted()) out += "\x1b[?7l";  // autowrap off for a first or fresh frame
   renderer_.render(screen, size_, out);
   if (out.empty()) return;
   started_ = true;
@@ -248,7 +248,7 @@ void HostTerminal::handle_signals() {
   if (resized) size_ = query_size(mode_);
   resized = 0;
   continued = 0;
-  if (renderer_.painted() || started_) {
+  if (started_) {
     renderer_.invalidate();
     paint(screen_state());
   }
