@@ -1,7 +1,6 @@
 #include "entry_list.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "directory_scan.h"

@@ -5,8 +5,6 @@
 #include "entry_text.h"
 #include "services.h"
 
-uint16_t last_row = 24;
-
 std::string memory_figure(uint64_t bytes) {
   uint64_t value = bytes >> 10;
   const char* unit = "kMGT";

@@ -1,0 +1,3 @@
+#include "screen_rows.h"
+
+uint16_t last_row = 24;
