@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "cp437.h"
+#include "parallel.h"
 
 namespace {
 
@@ -281,8 +282,6 @@ constexpr uint32_t DOT_DOT_INDEX = 0xFFFFFFFF;
 
 // Below this many matches one thread reads all the metadata; above it, several share the work.
 constexpr size_t PARALLEL_THRESHOLD = 2048;
-constexpr unsigned MAX_THREADS = 8;
-constexpr size_t BATCH = 512;
 
 }  // namespace
 
@@ -312,18 +311,7 @@ struct HostDrives::Search {
         read_meta(dir, host, type, &kinds[i], &sizes[i], &mtimes[i]);
       }
     };
-    unsigned threads = std::min<unsigned>(MAX_THREADS, std::max(1u, std::thread::hardware_concurrency()));
-    if (n < PARALLEL_THRESHOLD || threads == 1) {
-      work(0, n);
-    } else {
-      std::atomic<size_t> claimed{0};
-      std::vector<std::thread> pool;
-      for (unsigned t = 0; t < threads; ++t)
-        pool.emplace_back([&] {
-          for (size_t first; (first = claimed.fetch_add(BATCH)) < n;) work(first, std::min(n, first + BATCH));
-        });
-      for (std::thread& thread : pool) thread.join();
-    }
+    parallel_for(n, PARALLEL_THRESHOLD, work);
     for (uint8_t kind : kinds)
       if (kind & EntryMeta::UNREADABLE) deferred_error = ERROR_ACCESS_DENIED;
   }

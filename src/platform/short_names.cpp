@@ -8,8 +8,12 @@
 #include <string>
 
 #include "cp437.h"
+#include "parallel.h"
 
 namespace {
+
+// Below this many names one thread does the per-name work.
+constexpr size_t PARALLEL_THRESHOLD = 4096;
 
 uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
@@ -206,32 +210,41 @@ std::vector<ShortName> assign_short_names(const std::vector<std::string_view>& n
   const size_t n = names.size();
   std::vector<uint32_t> order = byte_order(names);
 
+  // Each name's upper-cased form, where that is a usable 8.3 name, worked out name by name (on
+  // several threads for a large directory); only claiming it needs the byte order.
   std::vector<ShortName> out(n);
-  ClaimedSet claimed(out, n);
-  std::vector<uint32_t> need_alias;  // indices into names, in byte order
+  std::vector<uint8_t> usable(n);
+  parallel_for(n, PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
+    for (size_t i = first; i < last; ++i) {
+      std::string_view name = names[i];
+      if (name == "." || name == "..") {
+        std::memcpy(out[i].text.data(), name.data(), name.size());
+        usable[i] = 1;
+        continue;
+      }
+      usable[i] = candidate(name, out[i]) && is_valid_short_name(out[i].view()) &&
+                  !is_device_name(out[i].view());
+    }
+  });
 
   // Names that are valid 8.3 names keep them, first come first served.
+  ClaimedSet claimed(out, n);
+  std::vector<uint32_t> need_alias;  // indices into names, in byte order
   for (uint32_t i : order) {
-    std::string_view name = names[i];
-    if (name == "." || name == "..") {
-      std::memcpy(out[i].text.data(), name.data(), name.size());
+    if (usable[i] && !claimed.contains(out[i].view()))
       claimed.insert(i);
-      continue;
-    }
-    ShortName form;
-    if (candidate(name, form) && is_valid_short_name(form.view()) &&
-        !is_device_name(form.view()) && !claimed.contains(form.view())) {
-      out[i] = form;
-      claimed.insert(i);
-    } else {
+    else
       need_alias.push_back(i);
-    }
   }
+  usable = {};
+
+  std::vector<AliasKey> keys(need_alias.size());
+  parallel_for(need_alias.size(), PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
+    for (size_t k = first; k < last; ++k) keys[k] = alias_key(names[need_alias[k]]);
+  });
 
   // Names that share an alias key take numbers one after another, so each key keeps the number
   // to try next: the names of one key are found by sorting them by key, keeping byte order.
-  std::vector<AliasKey> keys(need_alias.size());
-  for (size_t k = 0; k < need_alias.size(); ++k) keys[k] = alias_key(names[need_alias[k]]);
   std::vector<uint32_t> by_key(need_alias.size());
   std::iota(by_key.begin(), by_key.end(), 0u);
   std::stable_sort(by_key.begin(), by_key.end(),
