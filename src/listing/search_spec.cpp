@@ -36,7 +36,13 @@ PathParts split_path(std::string_view path) {
     parts.drive = path.substr(0, 2);
     path.remove_prefix(2);
   }
-  size_t separator = path.find_last_of("\\/");
+  // A loop of its own: find_last_of searches its set of two once per character.
+  size_t separator = std::string_view::npos;
+  for (size_t i = path.size(); i-- > 0;)
+    if (path[i] == '\\' || path[i] == '/') {
+      separator = i;
+      break;
+    }
   std::string_view final_component = path;
   if (separator != std::string_view::npos) {
     parts.directory = path.substr(0, separator + 1);
