@@ -2,9 +2,11 @@
 // renderers.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,20 +18,22 @@
 
 namespace {
 
+// Names as the benchmark trees hold them, in an arbitrary order as a directory gives them.
 std::vector<std::string> names(size_t n) {
   std::vector<std::string> out;
   for (size_t i = 0; i < n; ++i)
     out.push_back(i % 3 == 0 ? "f" + std::to_string(i) + ".dat" : "A Long File Name " + std::to_string(i) + ".text");
+  std::shuffle(out.begin(), out.end(), std::mt19937(1));
   return out;
 }
 
 void BM_AssignShortNames(benchmark::State& state) {
-  std::vector<std::string> owned = names(static_cast<size_t>(state.range(0)));
-  std::vector<std::string_view> views(owned.begin(), owned.end());
-  for (auto _ : state) benchmark::DoNotOptimize(assign_short_names(views));
+  NameBlock block;
+  for (const std::string& name : names(static_cast<size_t>(state.range(0)))) block.add(name);
+  for (auto _ : state) benchmark::DoNotOptimize(assign_short_names(block));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_AssignShortNames)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_AssignShortNames)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_Match(benchmark::State& state) {
   ShortPattern pattern = compile_pattern("*A*B.C*");

@@ -78,16 +78,15 @@ bool is_root(int dir) {
   return fstat(dir, &here) == 0 && stat("/", &root) == 0 && same_file(here, root);
 }
 
-// The names of one directory, read once: all in one block of text, in the host's order.
+// The names of one directory, read once, in the host's order.
 struct DirNames {
-  std::string text;               // the names, each terminated
-  std::vector<uint32_t> offsets;  // where each name starts in text
-  std::vector<uint8_t> types;     // the d_type of each name
-  int error = 0;                  // errno of a read that failed part of the way
+  NameBlock names;
+  std::vector<uint8_t> types;  // the d_type of each name
+  int error = 0;               // errno of a read that failed part of the way
 
-  size_t size() const { return offsets.size(); }
-  std::string_view name(size_t i) const { return std::string_view(text.data() + offsets[i]); }
-  const char* c_name(size_t i) const { return text.data() + offsets[i]; }
+  size_t size() const { return names.size(); }
+  std::string_view name(size_t i) const { return names[i]; }
+  const char* c_name(size_t i) const { return names.c_str(i); }
 };
 
 // Reads the names of an open directory, "." and ".." left out. The descriptor's position
@@ -115,19 +114,14 @@ DirNames read_names(int dir) {
     }
     std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
-    names.offsets.push_back(static_cast<uint32_t>(names.text.size()));
+    if (!names.names.add(name)) {
+      names.error = ENOMEM;
+      break;
+    }
     names.types.push_back(entry->d_type);
-    names.text.append(name);
-    names.text.push_back('\0');
   }
   closedir(stream);
   return names;
-}
-
-std::vector<ShortName> short_names_of(const DirNames& names) {
-  std::vector<std::string_view> views(names.size());
-  for (size_t i = 0; i < names.size(); ++i) views[i] = names.name(i);
-  return assign_short_names(views);
 }
 
 // The CP437 form of a host name, 0 standing for any character CP437 cannot hold.
@@ -169,7 +163,7 @@ Fd step_into(int dir, std::string_view component, int* err) {
   DirNames names = read_names(dir);
   std::optional<size_t> found;
   if (component.find('~') != std::string_view::npos) {
-    std::vector<ShortName> shorts = short_names_of(names);
+    std::vector<ShortName> shorts = assign_short_names(names.names);
     for (size_t i = 0; i < names.size() && !found; ++i)
       if (shorts[i].view() == component) found = i;
   }
@@ -290,18 +284,20 @@ struct HostDrives::Search {
   std::vector<ShortName> names;  // of the matches, in the host's order
   std::vector<uint8_t> kinds;    // EntryMeta bits
   std::vector<uint64_t> sizes;
-  std::vector<int64_t> mtimes;
+  std::vector<PackedTime> stamps;  // the modification times, local
   size_t next = 0;
   uint16_t attr = 0;
   uint16_t deferred_error = NO_ERROR;
 
   // Reads the metadata of every match; the results land by position, so the order does not
-  // depend on how the work was shared out.
+  // depend on how the work was shared out. The local times are worked out afterwards on the
+  // calling thread: the C library converts one time at a time under a lock, so threads sharing
+  // that work only wait for each other.
   void read_all(int dir, const DirNames& listing, const std::vector<uint32_t>& matches) {
     const size_t n = matches.size();
     kinds.assign(n, 0);
     sizes.assign(n, 0);
-    mtimes.assign(n, 0);
+    std::vector<int64_t> mtimes(n);
     auto work = [&](size_t first, size_t last) {
       for (size_t i = first; i < last; ++i) {
         uint32_t index = matches[i];
@@ -312,6 +308,8 @@ struct HostDrives::Search {
       }
     };
     parallel_for(n, PARALLEL_THRESHOLD, work);
+    stamps.resize(n);
+    for (size_t i = 0; i < n; ++i) stamps[i] = pack_host_time(static_cast<time_t>(mtimes[i]));
     for (uint8_t kind : kinds)
       if (kind & EntryMeta::UNREADABLE) deferred_error = ERROR_ACCESS_DENIED;
   }
@@ -330,9 +328,8 @@ struct HostDrives::Search {
       FILEFINDBUF found;
       found.attrFile = found_attr;
       found.cbFile = sizes[i];
-      PackedTime written = pack_host_time(static_cast<time_t>(mtimes[i]));
-      found.fdateLastWrite = written.date;
-      found.ftimeLastWrite = written.time;
+      found.fdateLastWrite = stamps[i].date;
+      found.ftimeLastWrite = stamps[i].time;
       std::string_view text = names[i].view();
       found.cchName = static_cast<uint8_t>(text.size());
       std::memcpy(found.achName, text.data(), text.size());
@@ -392,7 +389,7 @@ uint16_t HostDrives::find_first(const char* spec, HDIR* handle, uint16_t attr, F
       for (size_t i = 0; i < listing.size(); ++i) matched.push_back(static_cast<uint32_t>(i));
       early = std::thread([&] { search->read_all(found.get(), listing, matched); });
     }
-    std::vector<ShortName> shorts = short_names_of(listing);
+    std::vector<ShortName> shorts = assign_short_names(listing.names);
     if (everything) {
       early.join();
       if (with_dots) search->names = {dot, dot_dot};
@@ -468,7 +465,7 @@ uint16_t HostDrives::query_current_dir(uint16_t drive, char* buffer, uint16_t* l
         found = i;
     }
     if (!found) return ERROR_PATH_NOT_FOUND;
-    components.emplace_back(short_names_of(names)[*found].view());
+    components.emplace_back(assign_short_names(names.names)[*found].view());
     here = std::move(parent);
     if (fstat(here.get(), &st) != 0) return ERROR_PATH_NOT_FOUND;
   }

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cstdio>
-#include <numeric>
-#include <tuple>
 #include <string>
 
 #include "cp437.h"
@@ -38,6 +35,13 @@ char alias_char(char32_t c) {
   return is_short_name_char(b) ? static_cast<char>(b) : '_';
 }
 
+constexpr uint64_t FNV_OFFSET = 1469598103934665603ull;
+
+uint64_t hash_name(std::string_view s, uint64_t h = FNV_OFFSET) {
+  for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  return h;
+}
+
 // What an alias is made of: the basis cut to 6 characters (no alias uses more of it, so names
 // that share this key compete for the same numbers) and the extension.
 struct AliasKey {
@@ -46,10 +50,12 @@ struct AliasKey {
   std::array<char, 3> ext{};
   uint8_t ext_length = 0;
 
-  auto tie() const {
-    return std::make_tuple(std::string_view(basis.data(), basis_length),
-                           std::string_view(ext.data(), ext_length));
+  std::string_view basis_view() const { return std::string_view(basis.data(), basis_length); }
+  std::string_view ext_view() const { return std::string_view(ext.data(), ext_length); }
+  friend bool operator==(const AliasKey& a, const AliasKey& b) {
+    return a.basis_view() == b.basis_view() && a.ext_view() == b.ext_view();
   }
+  uint64_t hash() const { return hash_name(ext_view(), hash_name(basis_view()) * 31 + basis_length); }
 };
 
 AliasKey alias_key(std::string_view host_name) {
@@ -74,26 +80,22 @@ AliasKey alias_key(std::string_view host_name) {
 // Numbers run to 9999999, the most that fits beside the "~"; a key would need ten million
 // names for more, and those share the last alias rather than overrun it.
 ShortName make_alias(const AliasKey& key, uint32_t n) {
-  char digits[12];
-  int d = std::snprintf(digits, sizeof digits, "%u", std::min<uint32_t>(n, 9999999));
-  size_t keep = std::min<size_t>(key.basis_length, 7 - static_cast<size_t>(d));
+  char digits[7];
+  size_t d = 0;
+  for (uint32_t v = std::min<uint32_t>(n, 9999999); d == 0 || v != 0; v /= 10)
+    digits[sizeof digits - ++d] = static_cast<char>('0' + v % 10);
+  size_t keep = std::min<size_t>(key.basis_length, 7 - d);
   ShortName out;
   char* p = out.text.data();
   p = std::copy_n(key.basis.data(), keep, p);
   *p++ = '~';
-  p = std::copy_n(digits, d, p);
+  p = std::copy_n(digits + sizeof digits - d, d, p);
   if (key.ext_length) {
     *p++ = '.';
     p = std::copy_n(key.ext.data(), key.ext_length, p);
   }
   *p = '\0';
   return out;
-}
-
-uint64_t hash_name(std::string_view s) {
-  uint64_t h = 1469598103934665603ull;
-  for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
-  return h;
 }
 
 // The set of short names given out so far: an open-addressing table of indices into names, each
@@ -130,6 +132,44 @@ class ClaimedSet {
   std::vector<Slot> slots_;
 };
 
+// The number each alias key tries next: an open-addressing table of positions in keys, each
+// beside its number, growing as new keys arrive.
+class NextNumbers {
+ public:
+  explicit NextNumbers(const std::vector<AliasKey>& keys) : keys_(keys), slots_(1024, Slot{EMPTY, 0}) {}
+  // The number for keys[k]'s key: 1 for a key not seen before.
+  uint32_t& of(uint32_t k) {
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    Slot& slot = slots_[find(keys_[k])];
+    if (slot.key == EMPTY) {
+      slot = Slot{k, 1};
+      ++used_;
+    }
+    return slot.number;
+  }
+
+ private:
+  static constexpr uint32_t EMPTY = 0xFFFFFFFF;
+  struct Slot {
+    uint32_t key;  // the position in keys of the first name with this key
+    uint32_t number;
+  };
+  size_t find(const AliasKey& key) const {
+    size_t mask = slots_.size() - 1;
+    for (size_t slot = key.hash() & mask;; slot = (slot + 1) & mask)
+      if (slots_[slot].key == EMPTY || keys_[slots_[slot].key] == key) return slot;
+  }
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2, Slot{EMPTY, 0});
+    old.swap(slots_);
+    for (const Slot& slot : old)
+      if (slot.key != EMPTY) slots_[find(keys_[slot.key])] = slot;
+  }
+  const std::vector<AliasKey>& keys_;
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+};
+
 }  // namespace
 
 bool is_short_name_char(uint8_t c) {
@@ -159,7 +199,7 @@ bool is_device_name(std::string_view name) {
 
 namespace {
 
-// The names' positions in byte order (equal names by position). Names are compared eight bytes
+// Sorting names into byte order (equal names by position). Names are compared eight bytes
 // at a time as numbers that order the same way (zero past a name's end, and no name holds a zero
 // byte): a sort on the first eight, then on the next eight within each run that ties, and so on,
 // so comparisons stay in one compact array even where many names share a long prefix.
@@ -175,7 +215,7 @@ uint64_t word_at(std::string_view name, size_t offset) {
   return word;
 }
 
-void sort_by_words(const std::vector<std::string_view>& names, OrderKey* first, OrderKey* last,
+void sort_by_words(const NameBlock& names, OrderKey* first, OrderKey* last,
                    size_t offset) {
   std::sort(first, last, [](const OrderKey& a, const OrderKey& b) {
     return a.word < b.word || (a.word == b.word && a.index < b.index);
@@ -195,18 +235,74 @@ void sort_by_words(const std::vector<std::string_view>& names, OrderKey* first, 
   }
 }
 
-std::vector<uint32_t> byte_order(const std::vector<std::string_view>& names) {
-  std::vector<OrderKey> keys(names.size());
-  for (size_t i = 0; i < names.size(); ++i) keys[i] = OrderKey{word_at(names[i], 0), static_cast<uint32_t>(i)};
-  sort_by_words(names, keys.data(), keys.data() + keys.size(), 0);
-  std::vector<uint32_t> order(names.size());
-  for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
+// Whether name a comes before name b: byte order, equal names by position.
+struct ByteOrder {
+  const NameBlock& names;
+  bool operator()(uint32_t a, uint32_t b) const {
+    int c = names[a].compare(names[b]);
+    return c < 0 || (c == 0 && a < b);
+  }
+};
+
+// How many of the first k items of the merge of sorted a and b come from a.
+size_t co_rank(size_t k, const uint32_t* a, size_t na, const uint32_t* b, size_t nb, ByteOrder before) {
+  size_t lo = k > nb ? k - nb : 0;
+  size_t hi = std::min(k, na);
+  while (lo < hi) {
+    size_t i = lo + (hi - lo) / 2;
+    if (before(b[k - i - 1], a[i]))
+      hi = i;
+    else
+      lo = i + 1;
+  }
+  return lo;
+}
+
+// The names' positions in byte order. A large list is cut into parts sorted on threads of their
+// own, then merged pair by pair, each merge shared out by cutting its output into equal pieces.
+std::vector<uint32_t> byte_order(const NameBlock& names) {
+  const size_t n = names.size();
+  const size_t parts = n < PARALLEL_THRESHOLD ? 1 : worker_count();
+  std::vector<size_t> bounds(parts + 1);
+  for (size_t p = 0; p <= parts; ++p) bounds[p] = n * p / parts;
+  std::vector<uint32_t> order(n);
+  {
+    std::vector<OrderKey> keys(n);
+    parallel_tasks(parts, [&](size_t p) {
+      for (size_t i = bounds[p]; i < bounds[p + 1]; ++i) keys[i] = OrderKey{word_at(names[i], 0), static_cast<uint32_t>(i)};
+      sort_by_words(names, keys.data() + bounds[p], keys.data() + bounds[p + 1], 0);
+      for (size_t i = bounds[p]; i < bounds[p + 1]; ++i) order[i] = keys[i].index;
+    });
+  }
+  const ByteOrder before{names};
+  std::vector<uint32_t> merged(parts > 1 ? n : 0);
+  while (bounds.size() > 2) {
+    const size_t runs = bounds.size() - 1;
+    const size_t pairs = runs / 2;
+    const size_t pieces = (parts + pairs - 1) / pairs;
+    parallel_tasks(pairs * pieces, [&](size_t t) {
+      size_t first = bounds[2 * (t / pieces)], middle = bounds[2 * (t / pieces) + 1],
+             last = bounds[2 * (t / pieces) + 2];
+      const uint32_t* a = order.data() + first;
+      const uint32_t* b = order.data() + middle;
+      size_t na = middle - first, nb = last - middle, piece = t % pieces;
+      size_t k0 = (na + nb) * piece / pieces, k1 = (na + nb) * (piece + 1) / pieces;
+      size_t i0 = co_rank(k0, a, na, b, nb, before), i1 = co_rank(k1, a, na, b, nb, before);
+      std::merge(a + i0, a + i1, b + (k0 - i0), b + (k1 - i1), merged.data() + first + k0, before);
+    });
+    if (runs % 2) std::copy(order.begin() + bounds[runs - 1], order.end(), merged.begin() + bounds[runs - 1]);
+    order.swap(merged);
+    std::vector<size_t> joined;
+    for (size_t r = 0; r < runs; r += 2) joined.push_back(bounds[r]);
+    joined.push_back(n);
+    bounds = std::move(joined);
+  }
   return order;
 }
 
 }  // namespace
 
-std::vector<ShortName> assign_short_names(const std::vector<std::string_view>& names) {
+std::vector<ShortName> assign_short_names(const NameBlock& names) {
   const size_t n = names.size();
   std::vector<uint32_t> order = byte_order(names);
 
@@ -237,28 +333,17 @@ std::vector<ShortName> assign_short_names(const std::vector<std::string_view>& n
       need_alias.push_back(i);
   }
   usable = {};
+  order = {};
 
   std::vector<AliasKey> keys(need_alias.size());
   parallel_for(need_alias.size(), PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
     for (size_t k = first; k < last; ++k) keys[k] = alias_key(names[need_alias[k]]);
   });
 
-  // Names that share an alias key take numbers one after another, so each key keeps the number
-  // to try next: the names of one key are found by sorting them by key, keeping byte order.
-  std::vector<uint32_t> by_key(need_alias.size());
-  std::iota(by_key.begin(), by_key.end(), 0u);
-  std::stable_sort(by_key.begin(), by_key.end(),
-                   [&](uint32_t a, uint32_t b) { return keys[a].tie() < keys[b].tie(); });
-  std::vector<uint32_t> group(need_alias.size());
-  uint32_t groups = 0;
-  for (size_t k = 0; k < by_key.size(); ++k) {
-    if (k > 0 && keys[by_key[k]].tie() != keys[by_key[k - 1]].tie()) ++groups;
-    group[by_key[k]] = groups;
-  }
-  std::vector<uint32_t> next_number(need_alias.empty() ? 0 : groups + 1, 1);
-
+  // Names that share an alias key take numbers one after another, in byte order.
+  NextNumbers next_number(keys);
   for (size_t k = 0; k < need_alias.size(); ++k) {
-    uint32_t& number = next_number[group[k]];
+    uint32_t& number = next_number.of(static_cast<uint32_t>(k));
     ShortName alias = make_alias(keys[k], number);
     while (number < 9999999 && claimed.contains(alias.view())) alias = make_alias(keys[k], ++number);
     ++number;

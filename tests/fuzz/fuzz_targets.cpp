@@ -64,7 +64,9 @@ int fuzz_short_names(const uint8_t* data, size_t size) {
       unique_names.insert(name);
   }
   std::vector<std::string_view> names(unique_names.begin(), unique_names.end());
-  std::vector<ShortName> shorts = assign_short_names(names);
+  NameBlock block;
+  for (std::string_view name : names) block.add(name);
+  std::vector<ShortName> shorts = assign_short_names(block);
   std::set<std::string_view> seen;
   for (size_t i = 0; i < names.size(); ++i) {
     std::string_view s = shorts[i].view();

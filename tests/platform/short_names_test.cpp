@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,9 +13,10 @@
 namespace {
 
 std::vector<std::string> shorts_of(const std::vector<std::string>& names) {
-  std::vector<std::string_view> views(names.begin(), names.end());
+  NameBlock block;
+  for (const std::string& name : names) block.add(name);
   std::vector<std::string> out;
-  for (const ShortName& s : assign_short_names(views)) out.emplace_back(s.view());
+  for (const ShortName& s : assign_short_names(block)) out.emplace_back(s.view());
   return out;
 }
 
@@ -63,6 +68,66 @@ TEST(ShortNames, ManyNamesShareOneBasis) {
   std::vector<std::string> again = shorts_of(reversed);
   std::reverse(again.begin(), again.end());
   EXPECT_EQ(again, shorts);
+}
+
+// The rules stated plainly, for names of letters, digits, "~" and at most one dot, whose alias
+// key is simply the upper-cased name cut to 6 characters and its extension cut to 3.
+std::vector<std::string> reference_shorts(const std::vector<std::string>& names) {
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::vector<size_t> order(names.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return names[a] < names[b]; });
+  std::vector<std::string> out(names.size());
+  std::set<std::string> claimed;
+  std::vector<size_t> need_alias;
+  for (size_t i : order) {
+    std::string candidate = upper(names[i]);
+    if (is_valid_short_name(candidate) && claimed.insert(candidate).second)
+      out[i] = candidate;
+    else
+      need_alias.push_back(i);
+  }
+  std::map<std::string, unsigned> next;
+  for (size_t i : need_alias) {
+    std::string name = upper(names[i]);
+    size_t dot = name.find('.');
+    std::string basis = name.substr(0, std::min<size_t>(dot, 6));
+    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1, 3);
+    unsigned& number = next[basis + "." + ext];
+    std::string alias;
+    do {
+      std::string digits = std::to_string(++number);
+      alias = basis.substr(0, 7 - digits.size()) + "~" + digits + (ext.empty() ? "" : "." + ext);
+    } while (!claimed.insert(alias).second);
+    out[i] = alias;
+  }
+  return out;
+}
+
+// Random names that collide every way there is: in upper case, on alias keys, with aliases
+// that other names already hold, and between keys whose bases meet once the number needs two
+// digits. Both the small lists that one thread handles and the large ones shared out.
+TEST(ShortNames, AgreeWithThePlainRules) {
+  for (size_t count : {300, 20000}) {
+    std::mt19937 random(static_cast<unsigned>(count));
+    auto pick = [&](std::string_view from, size_t min, size_t max) {
+      std::string s(std::uniform_int_distribution<size_t>(min, max)(random), ' ');
+      for (char& c : s) c = from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)];
+      return s;
+    };
+    std::set<std::string> unique;
+    while (unique.size() < count) {
+      std::string name = pick("aAbB1~", 1, 11);
+      if (random() % 2) name += "." + pick("tTx", 1, 4);
+      unique.insert(name);
+    }
+    std::vector<std::string> names(unique.begin(), unique.end());
+    std::shuffle(names.begin(), names.end(), random);
+    EXPECT_EQ(shorts_of(names), reference_shorts(names)) << count;
+  }
 }
 
 TEST(ShortNames, Validity) {
