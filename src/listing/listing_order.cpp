@@ -4,9 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 #include "directory_scan.h"
+#include "parallel.h"
 #include "services.h"
 
 std::vector<uint32_t> order_table;
@@ -21,7 +23,16 @@ struct SortKey {
   uint64_t high;
   uint64_t low;
   uint32_t index;
+
+  friend bool operator<(const SortKey& a, const SortKey& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return a.index < b.index;
+  }
 };
+
+// Below this many entries one thread sorts them all.
+constexpr size_t PARALLEL_THRESHOLD = 16384;
 
 SortKey key_of(const DirEntry& entry, uint32_t index) {
   std::array<uint8_t, 16> bytes{};
@@ -49,10 +60,7 @@ void order_listing() {
   // then by extension, then by kind would.
   std::vector<SortKey> keys(entry_count);
   for (uint32_t i = 0; i < entry_count; ++i) keys[i] = key_of(entry_table[order_table[i]], order_table[i]);
-  std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low != b.low) return a.low < b.low;
-    return a.index < b.index;
-  });
+  parallel_sort(keys, PARALLEL_THRESHOLD, std::less<SortKey>(),
+                [](SortKey* first, SortKey* last) { std::sort(first, last); });
   for (uint32_t i = 0; i < entry_count; ++i) order_table[i] = keys[i].index;
 }

@@ -3,6 +3,9 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -82,6 +85,12 @@ void HostSystem::write_messages() {
 }
 
 HostPlatform::HostPlatform() : mode_(decide_host_mode(read_host_facts())), system_(mode_.charset) {
+#ifdef __GLIBC__
+  // A run holds a few large tables one after another. Left to itself the allocator raises its
+  // threshold for mapping blocks of their own as large blocks are freed, and the memory of
+  // freed tables then stays with the process instead of going back to the system.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   terminal_ = std::make_unique<HostTerminal>(mode_);
   install_backends(Backends{terminal_.get(), terminal_.get(), &drives_, &system_});
 }

@@ -44,3 +44,59 @@ void parallel_for(size_t count, size_t threshold, Work work) {
     for (size_t first; (first = claimed.fetch_add(BATCH)) < count;) work(first, std::min(count, first + BATCH));
   });
 }
+
+namespace parallel_detail {
+
+// How many of the first k items of the merge of sorted a and b come from a.
+template <typename T, typename Less>
+size_t co_rank(size_t k, const T* a, size_t na, const T* b, size_t nb, const Less& less) {
+  size_t lo = k > nb ? k - nb : 0;
+  size_t hi = std::min(k, na);
+  while (lo < hi) {
+    size_t i = lo + (hi - lo) / 2;
+    if (less(b[k - i - 1], a[i]))
+      hi = i;
+    else
+      lo = i + 1;
+  }
+  return lo;
+}
+
+}  // namespace parallel_detail
+
+// Sorts items by less, a strict order under which no two items are equivalent (so the result
+// is the one order there is, however the work was shared). With threshold items or more, the
+// items are cut into parts that sort_part(first, last) sorts on threads of their own (it must
+// sort as less does), then merged pair by pair, each merge shared out by cutting its output
+// into equal pieces.
+template <typename T, typename Less, typename SortPart>
+void parallel_sort(std::vector<T>& items, size_t threshold, const Less& less, const SortPart& sort_part) {
+  const size_t n = items.size();
+  const size_t parts = n < threshold ? 1 : worker_count();
+  std::vector<size_t> bounds(parts + 1);
+  for (size_t p = 0; p <= parts; ++p) bounds[p] = n * p / parts;
+  parallel_tasks(parts, [&](size_t p) { sort_part(items.data() + bounds[p], items.data() + bounds[p + 1]); });
+  std::vector<T> merged(parts > 1 ? n : 0);
+  while (bounds.size() > 2) {
+    const size_t runs = bounds.size() - 1;
+    const size_t pairs = runs / 2;
+    const size_t pieces = (parts + pairs - 1) / pairs;
+    parallel_tasks(pairs * pieces, [&](size_t t) {
+      size_t first = bounds[2 * (t / pieces)], middle = bounds[2 * (t / pieces) + 1],
+             last = bounds[2 * (t / pieces) + 2];
+      const T* a = items.data() + first;
+      const T* b = items.data() + middle;
+      size_t na = middle - first, nb = last - middle, piece = t % pieces;
+      size_t k0 = (na + nb) * piece / pieces, k1 = (na + nb) * (piece + 1) / pieces;
+      size_t i0 = parallel_detail::co_rank(k0, a, na, b, nb, less);
+      size_t i1 = parallel_detail::co_rank(k1, a, na, b, nb, less);
+      std::merge(a + i0, a + i1, b + (k0 - i0), b + (k1 - i1), merged.data() + first + k0, less);
+    });
+    if (runs % 2) std::copy(items.begin() + bounds[runs - 1], items.end(), merged.begin() + bounds[runs - 1]);
+    items.swap(merged);
+    std::vector<size_t> joined;
+    for (size_t r = 0; r < runs; r += 2) joined.push_back(bounds[r]);
+    joined.push_back(n);
+    bounds = std::move(joined);
+  }
+}

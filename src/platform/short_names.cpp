@@ -244,59 +244,17 @@ struct ByteOrder {
   }
 };
 
-// How many of the first k items of the merge of sorted a and b come from a.
-size_t co_rank(size_t k, const uint32_t* a, size_t na, const uint32_t* b, size_t nb, ByteOrder before) {
-  size_t lo = k > nb ? k - nb : 0;
-  size_t hi = std::min(k, na);
-  while (lo < hi) {
-    size_t i = lo + (hi - lo) / 2;
-    if (before(b[k - i - 1], a[i]))
-      hi = i;
-    else
-      lo = i + 1;
-  }
-  return lo;
-}
-
-// The names' positions in byte order. A large list is cut into parts sorted on threads of their
-// own, then merged pair by pair, each merge shared out by cutting its output into equal pieces.
+// The names' positions in byte order. A large list is sorted in parts on several threads,
+// each part by its words, and the parts merged.
 std::vector<uint32_t> byte_order(const NameBlock& names) {
-  const size_t n = names.size();
-  const size_t parts = n < PARALLEL_THRESHOLD ? 1 : worker_count();
-  std::vector<size_t> bounds(parts + 1);
-  for (size_t p = 0; p <= parts; ++p) bounds[p] = n * p / parts;
-  std::vector<uint32_t> order(n);
-  {
-    std::vector<OrderKey> keys(n);
-    parallel_tasks(parts, [&](size_t p) {
-      for (size_t i = bounds[p]; i < bounds[p + 1]; ++i) keys[i] = OrderKey{word_at(names[i], 0), static_cast<uint32_t>(i)};
-      sort_by_words(names, keys.data() + bounds[p], keys.data() + bounds[p + 1], 0);
-      for (size_t i = bounds[p]; i < bounds[p + 1]; ++i) order[i] = keys[i].index;
-    });
-  }
-  const ByteOrder before{names};
-  std::vector<uint32_t> merged(parts > 1 ? n : 0);
-  while (bounds.size() > 2) {
-    const size_t runs = bounds.size() - 1;
-    const size_t pairs = runs / 2;
-    const size_t pieces = (parts + pairs - 1) / pairs;
-    parallel_tasks(pairs * pieces, [&](size_t t) {
-      size_t first = bounds[2 * (t / pieces)], middle = bounds[2 * (t / pieces) + 1],
-             last = bounds[2 * (t / pieces) + 2];
-      const uint32_t* a = order.data() + first;
-      const uint32_t* b = order.data() + middle;
-      size_t na = middle - first, nb = last - middle, piece = t % pieces;
-      size_t k0 = (na + nb) * piece / pieces, k1 = (na + nb) * (piece + 1) / pieces;
-      size_t i0 = co_rank(k0, a, na, b, nb, before), i1 = co_rank(k1, a, na, b, nb, before);
-      std::merge(a + i0, a + i1, b + (k0 - i0), b + (k1 - i1), merged.data() + first + k0, before);
-    });
-    if (runs % 2) std::copy(order.begin() + bounds[runs - 1], order.end(), merged.begin() + bounds[runs - 1]);
-    order.swap(merged);
-    std::vector<size_t> joined;
-    for (size_t r = 0; r < runs; r += 2) joined.push_back(bounds[r]);
-    joined.push_back(n);
-    bounds = std::move(joined);
-  }
+  std::vector<uint32_t> order(names.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  parallel_sort(order, PARALLEL_THRESHOLD, ByteOrder{names}, [&](uint32_t* first, uint32_t* last) {
+    std::vector<OrderKey> keys(static_cast<size_t>(last - first));
+    for (size_t k = 0; k < keys.size(); ++k) keys[k] = OrderKey{word_at(names[first[k]], 0), first[k]};
+    sort_by_words(names, keys.data(), keys.data() + keys.size(), 0);
+    for (size_t k = 0; k < keys.size(); ++k) first[k] = keys[k].index;
+  });
   return order;
 }
 

@@ -14,6 +14,8 @@ constexpr Cell DIVIDER{0xB3, 0x04};
 constexpr uint8_t STAMP_ATTR = 0x06;
 constexpr std::string_view PROMPT = "Press any key to continue";
 constexpr uint16_t ESCAPE = 27;
+// How far ahead in the listing order the entries to come are asked for from memory.
+constexpr uint32_t PREFETCH_AHEAD = 16;
 
 void put_field(std::string_view text, uint8_t attr, uint16_t row, uint16_t column) {
   VioWrtNAttr(attr, static_cast<uint32_t>(text.size()), row, column);
@@ -43,6 +45,12 @@ ListingEnd draw_listing(std::string& spec) {
   if (entry_count > 0) {
     end_row = end_row_for(entry_count);
     for (uint32_t i = 0; i < entry_count; ++i) {
+      // In listing order the entries lie scattered over a table far larger than the caches.
+      if (i + PREFETCH_AHEAD < entry_count) {
+        const DirEntry& ahead = entry_table[order_table[i + PREFETCH_AHEAD]];
+        __builtin_prefetch(&ahead);
+        __builtin_prefetch(reinterpret_cast<const char*>(&ahead + 1) - 1);
+      }
       draw_entry(row, column, order_table[i]);
       ++row;
       if (row > last_row - 2) {
