@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "cp437.h"
 
@@ -152,19 +153,21 @@ void TerminalRenderer::render(const ScreenState& screen, TerminalSize size, std:
 
 std::string text_lines(const ScreenState& screen, Charset charset) {
   const std::array<Glyph, 256>& table = glyphs(charset);
-  int last = -1;
-  for (int r = 0; r < screen.rows; ++r)
-    for (int c = 0; c < screen.cols; ++c)
-      if (!blank(screen.at(static_cast<uint16_t>(r), static_cast<uint16_t>(c)).ch)) last = r;
-  std::string out(size_t(last + 1) * (size_t{screen.cols} * 3 + 1), '\0');
+  auto row_of = [&](int r) { return &screen.cells[size_t(r) * screen.cols]; };
+  int last = screen.rows - 1;
+  while (last >= 0 && std::all_of(row_of(last), row_of(last) + screen.cols, [](const Cell& c) { return blank(c.ch); }))
+    --last;
+  // Room for every glyph at its longest, and the 4 bytes each one's copy writes.
+  std::string out(size_t(last + 1) * (size_t{screen.cols} * 3 + 1) + 4, '\0');
   char* p = out.data();
   for (int r = 0; r <= last; ++r) {
-    const Cell* row = &screen.cells[size_t(r) * screen.cols];
+    const Cell* row = row_of(r);
     int end = screen.cols;
     while (end > 0 && blank(row[end - 1].ch)) --end;
     for (int c = 0; c < end; ++c) {
       const Glyph& glyph = table[row[c].ch];
-      for (uint8_t i = 0; i < glyph.length; ++i) *p++ = glyph.bytes[i];
+      std::memcpy(p, glyph.bytes, sizeof glyph.bytes);
+      p += glyph.length;
     }
     *p++ = '\n';
   }
