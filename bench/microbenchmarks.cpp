@@ -33,7 +33,11 @@ void BM_AssignShortNames(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(assign_short_names(block));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_AssignShortNames)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssignShortNames)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Match(benchmark::State& state) {
   ShortPattern pattern = compile_pattern("*A*B.C*");

@@ -41,7 +41,8 @@ void parallel_for(size_t count, size_t threshold, Work work) {
   }
   std::atomic<size_t> claimed{0};
   parallel_tasks(threads, [&](size_t) {
-    for (size_t first; (first = claimed.fetch_add(BATCH)) < count;) work(first, std::min(count, first + BATCH));
+    for (size_t first; (first = claimed.fetch_add(BATCH)) < count;)
+      work(first, std::min(count, first + BATCH));
   });
 }
 
@@ -70,12 +71,14 @@ size_t co_rank(size_t k, const T* a, size_t na, const T* b, size_t nb, const Les
 // sort as less does), then merged pair by pair, each merge shared out by cutting its output
 // into equal pieces.
 template <typename T, typename Less, typename SortPart>
-void parallel_sort(std::vector<T>& items, size_t threshold, const Less& less, const SortPart& sort_part) {
+void parallel_sort(std::vector<T>& items, size_t threshold, const Less& less,
+                   const SortPart& sort_part) {
   const size_t n = items.size();
   const size_t parts = n < threshold ? 1 : worker_count();
   std::vector<size_t> bounds(parts + 1);
   for (size_t p = 0; p <= parts; ++p) bounds[p] = n * p / parts;
-  parallel_tasks(parts, [&](size_t p) { sort_part(items.data() + bounds[p], items.data() + bounds[p + 1]); });
+  parallel_tasks(
+      parts, [&](size_t p) { sort_part(items.data() + bounds[p], items.data() + bounds[p + 1]); });
   std::vector<T> merged(parts > 1 ? n : 0);
   while (bounds.size() > 2) {
     const size_t runs = bounds.size() - 1;
@@ -92,7 +95,8 @@ void parallel_sort(std::vector<T>& items, size_t threshold, const Less& less, co
       size_t i1 = parallel_detail::co_rank(k1, a, na, b, nb, less);
       std::merge(a + i0, a + i1, b + (k0 - i0), b + (k1 - i1), merged.data() + first + k0, less);
     });
-    if (runs % 2) std::copy(items.begin() + bounds[runs - 1], items.end(), merged.begin() + bounds[runs - 1]);
+    if (runs % 2)
+      std::copy(items.begin() + bounds[runs - 1], items.end(), merged.begin() + bounds[runs - 1]);
     items.swap(merged);
     std::vector<size_t> joined;
     for (size_t r = 0; r < runs; r += 2) joined.push_back(bounds[r]);

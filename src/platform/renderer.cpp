@@ -155,7 +155,8 @@ std::string text_lines(const ScreenState& screen, Charset charset) {
   const std::array<Glyph, 256>& table = glyphs(charset);
   auto row_of = [&](int r) { return &screen.cells[size_t(r) * screen.cols]; };
   int last = screen.rows - 1;
-  while (last >= 0 && std::all_of(row_of(last), row_of(last) + screen.cols, [](const Cell& c) { return blank(c.ch); }))
+  while (last >= 0 && std::all_of(row_of(last), row_of(last) + screen.cols,
+                                  [](const Cell& c) { return blank(c.ch); }))
     --last;
   // Room for every glyph at its longest, and the 4 bytes each one's copy writes.
   std::string out(size_t(last + 1) * (size_t{screen.cols} * 3 + 1) + 4, '\0');

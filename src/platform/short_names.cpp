@@ -55,7 +55,9 @@ struct AliasKey {
   friend bool operator==(const AliasKey& a, const AliasKey& b) {
     return a.basis_view() == b.basis_view() && a.ext_view() == b.ext_view();
   }
-  uint64_t hash() const { return hash_name(ext_view(), hash_name(basis_view()) * 31 + basis_length); }
+  uint64_t hash() const {
+    return hash_name(ext_view(), hash_name(basis_view()) * 31 + basis_length);
+  }
 };
 
 AliasKey alias_key(std::string_view host_name) {
@@ -136,7 +138,8 @@ class ClaimedSet {
 // beside its number, growing as new keys arrive.
 class NextNumbers {
  public:
-  explicit NextNumbers(const std::vector<AliasKey>& keys) : keys_(keys), slots_(1024, Slot{EMPTY, 0}) {}
+  explicit NextNumbers(const std::vector<AliasKey>& keys)
+      : keys_(keys), slots_(1024, Slot{EMPTY, 0}) {}
   // The number for keys[k]'s key: 1 for a key not seen before.
   uint32_t& of(uint32_t k) {
     if (2 * (used_ + 1) > slots_.size()) grow();
@@ -215,8 +218,7 @@ uint64_t word_at(std::string_view name, size_t offset) {
   return word;
 }
 
-void sort_by_words(const NameBlock& names, OrderKey* first, OrderKey* last,
-                   size_t offset) {
+void sort_by_words(const NameBlock& names, OrderKey* first, OrderKey* last, size_t offset) {
   std::sort(first, last, [](const OrderKey& a, const OrderKey& b) {
     return a.word < b.word || (a.word == b.word && a.index < b.index);
   });
@@ -251,7 +253,8 @@ std::vector<uint32_t> byte_order(const NameBlock& names) {
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
   parallel_sort(order, PARALLEL_THRESHOLD, ByteOrder{names}, [&](uint32_t* first, uint32_t* last) {
     std::vector<OrderKey> keys(static_cast<size_t>(last - first));
-    for (size_t k = 0; k < keys.size(); ++k) keys[k] = OrderKey{word_at(names[first[k]], 0), first[k]};
+    for (size_t k = 0; k < keys.size(); ++k)
+      keys[k] = OrderKey{word_at(names[first[k]], 0), first[k]};
     sort_by_words(names, keys.data(), keys.data() + keys.size(), 0);
     for (size_t k = 0; k < keys.size(); ++k) first[k] = keys[k].index;
   });
