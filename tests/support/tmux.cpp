@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,9 +50,12 @@ int cga_of(int ansi) {
 
 bool Tmux::available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
+// Each window gets a server of its own: one that reused a name could reach the server of an
+// earlier window that is still shutting down, and vanish with it.
+static std::atomic<unsigned> next_server{0};
+
 Tmux::Tmux(int cols, int rows, const std::string& dir)
-    : socket_("corvane-test-" + std::to_string(getpid()) + "-" +
-              std::to_string(reinterpret_cast<uintptr_t>(this) & 0xFFFFFF)) {
+    : socket_("corvane-test-" + std::to_string(getpid()) + "-" + std::to_string(next_server++)) {
   run("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
       " -c " + quote(dir) + " 'env -i PATH=/usr/bin:/bin HOME=/ TERM=screen LANG=C.UTF-8 TZ=UTC PS1=\"$ \" bash --norc --noprofile'");
   run("set-option -g status off");

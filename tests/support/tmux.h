@@ -22,11 +22,10 @@ class Tmux {
   std::vector<std::string> attributes() const;
   // The cursor's row and column.
   std::pair<int, int> cursor() const;
-  // Waits until a file exists and holds a line, for at most the given seconds (generous: a
-  // loaded machine running sanitized builds is slow); its text.
-  static std::string wait_for_file(const std::string& path, double seconds = 30);
+  // Waits until a file exists and holds a line, for at most the given seconds; its text.
+  static std::string wait_for_file(const std::string& path, double seconds = 10);
   // Waits until some row of the screen holds text.
-  bool wait_for_text(const std::string& text, double seconds = 30) const;
+  bool wait_for_text(const std::string& text, double seconds = 10) const;
 
  private:
   std::string run(const std::string& args) const;
