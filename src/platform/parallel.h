@@ -66,15 +66,14 @@ size_t co_rank(size_t k, const T* a, size_t na, const T* b, size_t nb, const Les
 }  // namespace parallel_detail
 
 // Sorts items by less, a strict order under which no two items are equivalent (so the result
-// is the one order there is, however the work was shared). With threshold items or more, the
-// items are cut into parts that sort_part(first, last) sorts on threads of their own (it must
-// sort as less does), then merged pair by pair, each merge shared out by cutting its output
-// into equal pieces.
+// is the one order there is, however the work was shared). The items are cut into parts (one
+// or more) that sort_part(first, last) sorts on threads of their own (it must sort as less
+// does), then merged pair by pair, each merge shared out by cutting its output into equal
+// pieces.
 template <typename T, typename Less, typename SortPart>
-void parallel_sort(std::vector<T>& items, size_t threshold, const Less& less,
+void sort_in_parts(std::vector<T>& items, size_t parts, const Less& less,
                    const SortPart& sort_part) {
   const size_t n = items.size();
-  const size_t parts = n < threshold ? 1 : worker_count();
   std::vector<size_t> bounds(parts + 1);
   for (size_t p = 0; p <= parts; ++p) bounds[p] = n * p / parts;
   parallel_tasks(
@@ -103,4 +102,11 @@ void parallel_sort(std::vector<T>& items, size_t threshold, const Less& less,
     joined.push_back(n);
     bounds = std::move(joined);
   }
+}
+
+// sort_in_parts in one part below threshold items, otherwise in a part per worker.
+template <typename T, typename Less, typename SortPart>
+void parallel_sort(std::vector<T>& items, size_t threshold, const Less& less,
+                   const SortPart& sort_part) {
+  sort_in_parts(items, items.size() < threshold ? 1 : worker_count(), less, sort_part);
 }
