@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,19 +54,62 @@ class Keyboard {
   virtual uint16_t char_in(KBDKEYINFO* key) = 0;
 };
 
-// The drive table: directory searches and the drives' current directories and allocation
-// figures, with the contracts of the Dos services of the same names.
+// What a backend answers: a value, or the service error code that says why there is none.
+template <typename T>
+struct Answer {
+  T value{};
+  uint16_t error = NO_ERROR;
+};
+
+// One entry a search found.
+struct FoundEntry {
+  std::string_view name;  // its 8.3 name in CP437, valid until the search's next call
+  uint16_t attr = 0;      // FILE_HIDDEN, FILE_SYSTEM and FILE_DIRECTORY bits
+  uint64_t size = 0;      // 0 for a directory
+  FDATE date = 0;         // last write, local time, packed
+  FTIME time = 0;
+};
+
+// A directory search under way.
+class DirectorySearch {
+ public:
+  virtual ~DirectorySearch() = default;
+  // The next entry whose hidden, system and directory bits all lie in the search's mask; none
+  // once the search is done.
+  virtual std::optional<FoundEntry> next() = 0;
+  // NO_ERROR when the directory was read whole; otherwise why not all of it could be
+  // (ERROR_READ_FAULT, ERROR_ACCESS_DENIED, ...), so a listing is not taken for complete.
+  virtual uint16_t read_error() const = 0;
+};
+
+// A drive's allocation figures.
+struct DriveSpace {
+  uint32_t file_system_id = 0;
+  uint64_t unit_bytes = 0;  // bytes in one allocation unit
+  uint64_t units = 0;
+  uint64_t units_available = 0;  // to the program's user
+};
+
+// The drive table: directory searches, the current drive, each drive's current directory and
+// allocation figures. Drive numbers count from 1 for A; 0 means the current drive.
 class Drives {
  public:
   virtual ~Drives() = default;
-  virtual uint16_t find_first(const char* spec, HDIR* handle, uint16_t attr, FILEFINDBUF* buffer,
-                              uint16_t* count) = 0;
-  virtual uint16_t find_next(HDIR handle, FILEFINDBUF* buffer, uint16_t* count) = 0;
-  virtual uint16_t find_close(HDIR handle) = 0;
-  virtual uint16_t query_current_disk(uint16_t* drive, uint32_t* drive_map) = 0;
-  virtual uint16_t select_disk(uint16_t drive) = 0;
-  virtual uint16_t query_current_dir(uint16_t drive, char* buffer, uint16_t* length) = 0;
-  virtual uint16_t query_fs_info(uint16_t drive, FSALLOCATE* info) = 0;
+  // A search of the directory spec names (drive, directory, final component: an 8+3 pattern
+  // or a name). An error when the drive or directory cannot be reached or read at all
+  // (ERROR_INVALID_DRIVE, ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY for a component that is not a
+  // directory, ERROR_ACCESS_DENIED, ERROR_READ_FAULT, ...); a directory without a match gives
+  // a search that finds nothing.
+  virtual Answer<std::unique_ptr<DirectorySearch>> find(std::string_view spec, uint16_t attr) = 0;
+  virtual uint16_t current_drive() = 0;
+  // Bit 0 stands for A.
+  virtual uint32_t drive_map() = 0;
+  // Makes a drive current; ERROR_INVALID_DRIVE, changing nothing, for one that does not exist.
+  virtual uint16_t select_drive(uint16_t drive) = 0;
+  // The current directory of a drive as the drive names it: components joined by "\", no
+  // drive, no leading backslash, empty at the root.
+  virtual Answer<std::string> current_directory(uint16_t drive) = 0;
+  virtual Answer<DriveSpace> space(uint16_t drive) = 0;
 };
 
 // The clock, the memory figure and the message stream.

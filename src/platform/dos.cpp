@@ -1,8 +1,41 @@
-// The control-program services: checks of the callers' records, then the installed backends.
+// The control-program services: the calling convention (records, lengths, handles, overflow
+// codes) kept here once, over the installed drive backend, which answers in values.
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 
 #include "installed.h"
 #include "services.h"
+
+namespace {
+
+// The searches under way, by handle.
+std::map<HDIR, std::unique_ptr<DirectorySearch>> searches;
+HDIR next_handle = 1;
+
+HDIR new_handle() {
+  while (searches.count(next_handle) || next_handle == HDIR_CREATE || next_handle == 0)
+    ++next_handle;
+  return next_handle++;
+}
+
+void fill(FILEFINDBUF* buffer, const FoundEntry& entry) {
+  FILEFINDBUF found;
+  found.attrFile = entry.attr;
+  found.cbFile = entry.size;
+  found.fdateLastWrite = entry.date;
+  found.ftimeLastWrite = entry.time;
+  size_t length = std::min(entry.name.size(), sizeof found.achName - 1);
+  found.cchName = static_cast<uint8_t>(length);
+  std::memcpy(found.achName, entry.name.data(), length);
+  found.achName[length] = '\0';
+  *buffer = found;
+}
+
+}  // namespace
+
+void forget_searches() { searches.clear(); }
 
 std::string_view describe_error(uint16_t code) {
   switch (code) {
@@ -17,6 +50,9 @@ std::string_view describe_error(uint16_t code) {
     case ERROR_READ_FAULT: return "Input/output error";
     case ERROR_INVALID_PARAMETER: return "Invalid parameter";
     case ERROR_BUFFER_OVERFLOW: return "Name too long";
+    case ERROR_FILENAME_EXCED_RANGE: return "Name too long";
+    case ERROR_DIRECTORY: return "Not a directory";
+    case ERROR_CANT_RESOLVE_FILENAME: return "Too many levels of symbolic links";
     case ERROR_KBD_NO_INPUT: return "No keyboard input";
     default: return "General failure";
   }
@@ -26,30 +62,83 @@ uint16_t DosFindFirst(const char* spec, HDIR* handle, uint16_t attr, FILEFINDBUF
                       uint16_t length, uint16_t* count, uint32_t reserved) {
   if (length != sizeof(FILEFINDBUF) || *count != 1 || reserved != 0 || *handle != HDIR_CREATE)
     return ERROR_INVALID_PARAMETER;
-  return installed_backends().drives->find_first(spec, handle, attr, buffer, count);
+  *count = 0;
+  Answer<std::unique_ptr<DirectorySearch>> search = installed_backends().drives->find(spec, attr);
+  if (search.error != NO_ERROR) return search.error;
+  std::optional<FoundEntry> first = search.value->next();
+  if (!first) {
+    // Nothing matched; a directory read that failed part of the way says so here, since no
+    // handle is left for DosFindClose to report it.
+    uint16_t error = search.value->read_error();
+    return error != NO_ERROR ? error : ERROR_NO_MORE_FILES;
+  }
+  fill(buffer, *first);
+  *handle = new_handle();
+  searches[*handle] = std::move(search.value);
+  *count = 1;
+  return NO_ERROR;
 }
 
 uint16_t DosFindNext(HDIR handle, FILEFINDBUF* buffer, uint16_t length, uint16_t* count) {
   if (length != sizeof(FILEFINDBUF) || *count != 1) return ERROR_INVALID_PARAMETER;
-  return installed_backends().drives->find_next(handle, buffer, count);
+  *count = 0;
+  auto it = searches.find(handle);
+  if (it == searches.end()) return ERROR_INVALID_HANDLE;
+  std::optional<FoundEntry> entry = it->second->next();
+  if (!entry) return ERROR_NO_MORE_FILES;
+  fill(buffer, *entry);
+  *count = 1;
+  return NO_ERROR;
 }
 
-uint16_t DosFindClose(HDIR handle) { return installed_backends().drives->find_close(handle); }
+uint16_t DosFindClose(HDIR handle) {
+  auto it = searches.find(handle);
+  if (it == searches.end()) return ERROR_INVALID_HANDLE;
+  uint16_t result = it->second->read_error();
+  searches.erase(it);
+  return result;
+}
 
 uint16_t DosQCurDisk(uint16_t* drive, uint32_t* drive_map) {
-  return installed_backends().drives->query_current_disk(drive, drive_map);
+  Drives& drives = *installed_backends().drives;
+  *drive = drives.current_drive();
+  *drive_map = drives.drive_map();
+  return NO_ERROR;
 }
 
-uint16_t DosSelectDisk(uint16_t drive) { return installed_backends().drives->select_disk(drive); }
+uint16_t DosSelectDisk(uint16_t drive) { return installed_backends().drives->select_drive(drive); }
 
 uint16_t DosQCurDir(uint16_t drive, char* buffer, uint16_t* length) {
-  return installed_backends().drives->query_current_dir(drive, buffer, length);
+  Answer<std::string> current = installed_backends().drives->current_directory(drive);
+  if (current.error != NO_ERROR) return current.error;
+  const std::string& text = current.value;
+  if (text.size() + 1 > *length) {
+    *length = static_cast<uint16_t>(std::min<size_t>(text.size() + 1, 0xFFFF));
+    return ERROR_BUFFER_OVERFLOW;
+  }
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  *length = static_cast<uint16_t>(text.size());
+  return NO_ERROR;
 }
 
 uint16_t DosQFSInfo(uint16_t drive, uint16_t level, FSALLOCATE* info, uint16_t length) {
   if (level != 1 || length != sizeof(FSALLOCATE)) return ERROR_INVALID_PARAMETER;
   *info = FSALLOCATE{};
-  return installed_backends().drives->query_fs_info(drive, info);
+  Answer<DriveSpace> space = installed_backends().drives->space(drive);
+  if (space.error != NO_ERROR) return space.error;
+  const DriveSpace& figures = space.value;
+  info->idFileSystem = figures.file_system_id;
+  // Sectors of 512 bytes where the unit is made of them, else one sector the size of the unit.
+  if (figures.unit_bytes % 512 == 0 || figures.unit_bytes > 0xFFFF) {
+    info->cbSector = 512;
+    info->cSectorUnit = static_cast<uint32_t>(figures.unit_bytes / 512);
+  } else {
+    info->cbSector = static_cast<uint16_t>(figures.unit_bytes);
+    info->cSectorUnit = 1;
+  }
+  info->cUnit = figures.units;
+  info->cUnitAvail = figures.units_available;
+  return NO_ERROR;
 }
 
 uint16_t DosGetDateTime(DATETIME* now) { return installed_backends().system->date_time(now); }

@@ -84,7 +84,12 @@ void HostSystem::write_messages() {
   messages_.clear();
 }
 
-HostPlatform::HostPlatform() : mode_(decide_host_mode(read_host_facts())), system_(mode_.charset) {
+std::unique_ptr<Host> start_host(int argc, char** argv) {
+  return std::make_unique<HostPlatform>(argc, argv);
+}
+
+HostPlatform::HostPlatform(int argc, char** argv)
+    : mode_(decide_host_mode(read_host_facts())), system_(mode_.charset) {
 #ifdef __GLIBC__
   // A run holds a few large tables one after another. Left to itself the allocator raises its
   // threshold for mapping blocks of their own as large blocks are freed, and the memory of
@@ -93,9 +98,10 @@ HostPlatform::HostPlatform() : mode_(decide_host_mode(read_host_facts())), syste
 #endif
   terminal_ = std::make_unique<HostTerminal>(mode_);
   install_backends(Backends{terminal_.get(), terminal_.get(), &drives_, &system_});
+  for (int i = 1; i < argc; ++i) arguments_.push_back(argument_text(argv[i]));
 }
 
-HostPlatform::~HostPlatform() { finish(); }
+HostPlatform::~HostPlatform() { finish(0); }
 
 std::string HostPlatform::argument_text(const char* argument) const {
   std::string_view codeset = nl_langinfo(CODESET);
@@ -122,10 +128,11 @@ std::string HostPlatform::argument_text(const char* argument) const {
   return cp437_from_utf8(out);
 }
 
-void HostPlatform::finish() {
-  if (finished_) return;
+int HostPlatform::finish(int run_status) {
+  if (finished_) return run_status;
   finished_ = true;
   finish_screen();
   terminal_->restore();
   system_.write_messages();
+  return run_status;
 }

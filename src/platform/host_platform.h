@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "host.h"
 #include "host_drive.h"
 #include "host_environment.h"
 #include "host_terminal.h"
@@ -36,21 +37,22 @@ class HostSystem : public System {
 // 0 when the text has no such line.
 uint64_t mem_available_from_meminfo(std::string_view text);
 
-class HostPlatform {
+class HostPlatform : public Host {
  public:
   // Reads the host's facts, takes the terminal and installs the host backends.
-  HostPlatform();
-  ~HostPlatform();
+  HostPlatform(int argc, char** argv);
+  ~HostPlatform() override;
 
-  // The command-line argument, from the locale's encoding to CP437 ("_" for what CP437 cannot
+  const std::vector<std::string>& arguments() const override { return arguments_; }
+  int finish(int run_status) override;
+
+  // A command-line argument, from the locale's encoding to CP437 ("_" for what CP437 cannot
   // hold, and for control characters).
   std::string argument_text(const char* argument) const;
 
-  // Shows the screen a last time, gives the terminal back and writes the held messages.
-  void finish();
-
  private:
   HostMode mode_;
+  std::vector<std::string> arguments_;
   std::unique_ptr<HostTerminal> terminal_;
   HostDrives drives_;
   HostSystem system_;

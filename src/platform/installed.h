@@ -5,5 +5,8 @@
 
 const Backends& installed_backends();
 
+// Ends every search under way (new backends were installed).
+void forget_searches();
+
 // Asks the display to show the screen now.
 void show_screen(ShowReason reason);

@@ -21,6 +21,9 @@ inline constexpr uint16_t ERROR_READ_FAULT = 30;
 inline constexpr uint16_t ERROR_GEN_FAILURE = 31;
 inline constexpr uint16_t ERROR_INVALID_PARAMETER = 87;
 inline constexpr uint16_t ERROR_BUFFER_OVERFLOW = 111;
+inline constexpr uint16_t ERROR_FILENAME_EXCED_RANGE = 206;
+inline constexpr uint16_t ERROR_DIRECTORY = 267;  // a component of the path is not a directory
+inline constexpr uint16_t ERROR_CANT_RESOLVE_FILENAME = 1921;  // a loop of links
 inline constexpr uint16_t ERROR_KBD_NO_INPUT = 447;
 inline constexpr uint16_t ERROR_VIO_MODE = 355;
 

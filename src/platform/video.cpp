@@ -40,6 +40,7 @@ void scroll_up_one() {
 const Backends& installed_backends() { return installed; }
 
 void install_backends(const Backends& backends) {
+  forget_searches();
   installed = backends;
   uint16_t rows = 25;
   uint16_t cols = 80;

@@ -52,7 +52,7 @@ TEST(DirectoryScan, KindsColoursAndTexts) {
     EXPECT_STREQ(e.size_text.data(), rows[i].size_text) << rows[i].name_text;
     EXPECT_STREQ(e.stamp_text.data(), " 3-07-89  1:07p") << rows[i].name_text;
   }
-  EXPECT_EQ(fake.drives.open_searches, 0);
+  EXPECT_EQ(fake.drives.open_searches(), 0);
   EXPECT_EQ(scan_error, NO_ERROR);
 }
 
@@ -65,7 +65,7 @@ TEST(DirectoryScan, NothingFoundIsAnEmptyTable) {
     EXPECT_EQ(entry_count, 0u) << spec;
     EXPECT_EQ(scan_error, NO_ERROR) << spec;
   }
-  EXPECT_EQ(fake.drives.open_searches, 0);
+  EXPECT_EQ(fake.drives.open_searches(), 0);
 }
 
 TEST(DirectoryScan, ReportsADirectoryThatCannotBeRead) {
@@ -82,7 +82,7 @@ TEST(DirectoryScan, RealDirectoryThroughTheHostDrive) {
   tmp.file("huge.bin", 5LL << 30);
   tmp.file("Small.C", 10);
   WorkingDirectory here(tmp.path());
-  HostPlatform host;
+  HostPlatform host(0, nullptr);
   std::string argument;
   std::string spec = resolve_search_spec(argument);
   uint64_t used = scan_directory(spec.c_str());
@@ -99,7 +99,7 @@ TEST(DirectoryScan, RealDirectoryThroughTheHostDrive) {
   scan_directory(pattern.c_str());
   ASSERT_EQ(entry_count, 1u);
   EXPECT_EQ(name_of(0), "SMALL   .C ");
-  host.finish();
+  host.finish(0);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(SearchSpec, ResolvesTheTable) {
   };
   for (const auto& [argument, spec] : rows) EXPECT_EQ(resolve(argument), spec) << argument;
   // The drives are as they were.
-  EXPECT_EQ(fake.drives.current_drive, 3);
+  EXPECT_EQ(fake.drives.current_drive_number, 3);
 }
 
 TEST(SearchSpec, RootOfTheCurrentDrive) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cp437.h"
+#include "host_metadata.h"
 #include "temp_dir.h"
 
 namespace {
@@ -33,26 +34,28 @@ struct Listing {
 
 Listing search(HostDrives& drives, const std::string& spec, uint16_t attr = 0x16) {
   Listing out;
-  HDIR handle = HDIR_CREATE;
-  FILEFINDBUF buf;
-  uint16_t count = 1;
-  out.first_result = drives.find_first(spec.c_str(), &handle, attr, &buf, &count);
-  if (out.first_result != NO_ERROR) return out;
-  do {
-    out.order.emplace_back(buf.achName);
-    out.entries[buf.achName] = Found{buf.attrFile, buf.cbFile, buf.fdateLastWrite, buf.ftimeLastWrite};
-  } while (drives.find_next(handle, &buf, &count) == NO_ERROR && count == 1);
-  out.close_result = drives.find_close(handle);
+  Answer<std::unique_ptr<DirectorySearch>> found = drives.find(spec, attr);
+  out.first_result = found.error;
+  if (found.error != NO_ERROR) return out;
+  while (std::optional<FoundEntry> entry = found.value->next()) {
+    std::string name(entry->name);
+    out.order.push_back(name);
+    out.entries[name] = Found{entry->attr, entry->size, entry->date, entry->time};
+  }
+  if (out.order.empty()) out.first_result = ERROR_NO_MORE_FILES;
+  out.close_result = found.value->read_error();
   return out;
 }
+
+// The drive's current directory as it names it, or the error.
+Answer<std::string> current(HostDrives& drives) { return drives.current_directory(0); }
 
 // The drive's spelling of a host directory: its components by short name under C:.
 std::string spec_of(HostDrives& drives, const std::string& host_dir, const std::string& rest) {
   WorkingDirectory here(host_dir);
-  char buffer[4096];
-  uint16_t length = sizeof buffer;
-  EXPECT_EQ(drives.query_current_dir(0, buffer, &length), NO_ERROR);
-  return std::string("C:\\") + buffer + (rest.empty() ? "" : "\\" + rest);
+  Answer<std::string> name = current(drives);
+  EXPECT_EQ(name.error, NO_ERROR);
+  return std::string("C:\\") + name.value + (rest.empty() ? "" : "\\" + rest);
 }
 
 class HostDriveTest : public ::testing::Test {
@@ -72,7 +75,7 @@ TEST_F(HostDriveTest, ResolvesMixedCaseAliasesDotsAndRefusesFilesAsDirectories) 
       {base + "\\MY PROJECTS\\SRC\\..\\SRC\\.\\*.CPP", NO_ERROR},
       {base + "/MYPROJ~1/SRC/*.CPP", NO_ERROR},
       {base + "\\NOSUCH\\*.*", ERROR_PATH_NOT_FOUND},
-      {base + "\\PLAIN.TXT\\*.*", ERROR_PATH_NOT_FOUND},
+      {base + "\\PLAIN.TXT\\*.*", ERROR_DIRECTORY},
       {"D:" + base.substr(2) + "\\*.*", ERROR_INVALID_DRIVE},
   };
   for (const auto& [spec, result] : rows) {
@@ -170,34 +173,20 @@ TEST_F(HostDriveTest, CurrentDirectoryByShortNames) {
   std::string spec = spec_of(drives, tmp.path() + "/My Projects/src", "");
   EXPECT_TRUE(spec.ends_with("\\MYPROJ~1\\SRC")) << spec;
   WorkingDirectory root("/");
-  char buffer[8];
-  uint16_t length = sizeof buffer;
-  EXPECT_EQ(drives.query_current_dir(0, buffer, &length), NO_ERROR);
-  EXPECT_STREQ(buffer, "");
-  uint16_t drive;
-  uint32_t map;
-  drives.query_current_disk(&drive, &map);
-  EXPECT_EQ(drive, 3);
-  EXPECT_EQ(map, 4u);
-  EXPECT_EQ(drives.select_disk(4), ERROR_INVALID_DRIVE);
-  EXPECT_EQ(drives.select_disk(3), NO_ERROR);
+  Answer<std::string> at_root = current(drives);
+  EXPECT_EQ(at_root.error, NO_ERROR);
+  EXPECT_EQ(at_root.value, "");
+  EXPECT_EQ(drives.current_drive(), 3);
+  EXPECT_EQ(drives.drive_map(), 4u);
+  EXPECT_EQ(drives.select_drive(4), ERROR_INVALID_DRIVE);
+  EXPECT_EQ(drives.select_drive(3), NO_ERROR);
 }
 
-TEST_F(HostDriveTest, ShortBufferAndRemovedWorkingDirectory) {
-  tmp.dir("a_rather_long_directory_name/another_long_one");
-  {
-    WorkingDirectory deep(tmp.path() + "/a_rather_long_directory_name/another_long_one");
-    char buffer[8];
-    uint16_t length = sizeof buffer;
-    EXPECT_EQ(drives.query_current_dir(0, buffer, &length), ERROR_BUFFER_OVERFLOW);
-    EXPECT_GT(length, 8);
-  }
+TEST_F(HostDriveTest, RemovedWorkingDirectoryCannotBeNamedOrSearched) {
   tmp.dir("gone");
   WorkingDirectory gone(tmp.path() + "/gone");
   ASSERT_EQ(rmdir((tmp.path() + "/gone").c_str()), 0);
-  char buffer[256];
-  uint16_t length = sizeof buffer;
-  EXPECT_EQ(drives.query_current_dir(0, buffer, &length), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(current(drives).error, ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(search(drives, "C:*.*").first_result, ERROR_PATH_NOT_FOUND);
 }
 
@@ -220,12 +209,12 @@ TEST_F(HostDriveTest, UnreadableDirectoriesAreNotEmptyOnes) {
 TEST_F(HostDriveTest, AllocationFiguresOfTheSearchedFileSystem) {
   std::string base = spec_of(drives, tmp.path(), "");
   search(drives, base + "\\*.*");
-  FSALLOCATE info;
-  EXPECT_EQ(drives.query_fs_info(3, &info), NO_ERROR);
-  EXPECT_GT(info.cUnit, 0u);
-  EXPECT_LE(info.cUnitAvail, info.cUnit);
-  EXPECT_GT(uint64_t{info.cbSector} * info.cSectorUnit, 0u);
-  EXPECT_EQ(drives.query_fs_info(4, &info), ERROR_INVALID_DRIVE);
+  Answer<DriveSpace> space = drives.space(3);
+  EXPECT_EQ(space.error, NO_ERROR);
+  EXPECT_GT(space.value.units, 0u);
+  EXPECT_LE(space.value.units_available, space.value.units);
+  EXPECT_GT(space.value.unit_bytes, 0u);
+  EXPECT_EQ(drives.space(4).error, ERROR_INVALID_DRIVE);
 }
 
 TEST(PackHostTime, ClampsToTheRangeOfTheDate) {

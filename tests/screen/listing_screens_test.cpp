@@ -172,7 +172,7 @@ TEST(HeaderBar, MidnightAndNoon) {
 
 TEST(SummaryLine, FiguresEndAtTheirColumns) {
   FakePlatform fake;
-  fake.drives.drives[3].allocation = FSALLOCATE{0, 8, 1000000000, 20400126, 512};
+  fake.drives.drives[3].space = DriveSpace{0, 4096, 1000000000, 20400126};
   entry_count = 12345;
   VioSetCurPos(5, 0);
   draw_summary("C:\\*.*", 4294967295);

@@ -20,17 +20,60 @@ std::vector<std::string> split_components(std::string_view path) {
   return parts;
 }
 
-FILEFINDBUF to_find_buffer(const FakeEntry& entry, std::string_view name) {
-  FILEFINDBUF buf;
-  buf.attrFile = entry.attr;
-  buf.cbFile = entry.size;
-  buf.fdateLastWrite = entry.date;
-  buf.ftimeLastWrite = entry.time;
-  buf.cchName = static_cast<uint8_t>(name.size());
-  std::memcpy(buf.achName, name.data(), name.size());
-  buf.achName[name.size()] = '\0';
-  return buf;
+bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+           return fold(x) == fold(y);
+         });
 }
+
+// The child a component names: by its 8.3 name, else by its host name without regard to case.
+const FakeEntry* child_named(const FakeEntry& dir, std::string_view component) {
+  for (const FakeEntry& e : dir.children)
+    if (e.name == component) return &e;
+  for (const FakeEntry& e : dir.children)
+    if (!e.host_name.empty() && same_ignoring_ascii_case(e.host_name, component)) return &e;
+  return nullptr;
+}
+
+// The entry a final component names by its host name, when it is a name with a dot and no
+// wildcard that is not itself a valid 8.3 name.
+const FakeEntry* named_entry(const FakeEntry& dir, std::string_view component) {
+  if (component.find('.') == std::string_view::npos ||
+      component.find_first_of("*?") != std::string_view::npos || component == "." ||
+      component == ".." || is_valid_short_name(component))
+    return nullptr;
+  const FakeEntry* found = nullptr;
+  for (const FakeEntry& e : dir.children)
+    if (!e.host_name.empty() && same_ignoring_ascii_case(e.host_name, component) &&
+        (!found || e.host_name < found->host_name))
+      found = &e;
+  return found;
+}
+
+// A search over entries chosen in advance.
+class FakeSearch : public DirectorySearch {
+ public:
+  FakeSearch(std::vector<std::pair<std::string, FakeEntry>> found, std::shared_ptr<int> live,
+             size_t* returned)
+      : found_(std::move(found)), live_(std::move(live)), returned_(returned) {
+    ++*live_;
+  }
+  ~FakeSearch() override { --*live_; }
+  std::optional<FoundEntry> next() override {
+    if (next_ == found_.size()) return std::nullopt;
+    const auto& [name, entry] = found_[next_++];
+    ++*returned_;
+    return FoundEntry{name, entry.attr, entry.size, entry.date, entry.time};
+  }
+  uint16_t read_error() const override { return NO_ERROR; }
+
+ private:
+  std::vector<std::pair<std::string, FakeEntry>> found_;
+  size_t next_ = 0;
+  std::shared_ptr<int> live_;
+  size_t* returned_;
+};
 
 }  // namespace
 
@@ -48,19 +91,16 @@ FakeEntry& FakeDrive::directory(const std::vector<std::string>& path) {
   return *dir;
 }
 
-uint16_t FakeDrives::find_first(const char* spec, HDIR* handle, uint16_t attr,
-                                FILEFINDBUF* buffer, uint16_t* count) {
-  searched.emplace_back(spec);
-  *count = 0;
-  std::string_view path(spec);
-  uint16_t number = current_drive;
+Answer<std::unique_ptr<DirectorySearch>> FakeDrives::find(std::string_view path, uint16_t attr) {
+  searched.emplace_back(path);
+  uint16_t number = current_drive_number;
   if (path.size() >= 2 && path[1] == ':') {
     number = static_cast<uint16_t>(static_cast<uint8_t>(path[0]) - 0x40);
     path.remove_prefix(2);
   }
   auto drive = drives.find(number);
-  if (drive == drives.end()) return ERROR_INVALID_DRIVE;
-  if (drive->second.read_error != NO_ERROR) return drive->second.read_error;
+  if (drive == drives.end()) return {nullptr, ERROR_INVALID_DRIVE};
+  if (drive->second.read_error != NO_ERROR) return {nullptr, drive->second.read_error};
   size_t cut = path.find_last_of("\\/");
   std::string_view pattern = cut == std::string_view::npos ? path : path.substr(cut + 1);
   std::string_view dir_part = cut == std::string_view::npos ? "" : path.substr(0, cut + 1);
@@ -77,85 +117,55 @@ uint16_t FakeDrives::find_first(const char* spec, HDIR* handle, uint16_t attr,
   }
   const FakeEntry* dir = &drive->second.root;
   for (const std::string& name : where) {
-    auto it = std::find_if(dir->children.begin(), dir->children.end(),
-                           [&](const FakeEntry& e) { return e.name == name; });
-    if (it == dir->children.end() || !(it->attr & FILE_DIRECTORY)) return ERROR_PATH_NOT_FOUND;
-    dir = &*it;
+    const FakeEntry* child = child_named(*dir, name);
+    if (!child) return {nullptr, ERROR_PATH_NOT_FOUND};
+    if (!(child->attr & FILE_DIRECTORY)) return {nullptr, ERROR_DIRECTORY};
+    dir = child;
   }
 
-  ShortPattern compiled = compile_pattern(pattern);
-  std::vector<FILEFINDBUF> found;
-  auto consider = [&](const FakeEntry& entry, std::string_view name) {
+  std::vector<std::pair<std::string, FakeEntry>> found;
+  auto consider = [&](const FakeEntry& entry, std::string_view name, bool chosen) {
     if ((entry.attr & ~attr & (FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY)) != 0) return;
-    if (matches(compiled, name)) found.push_back(to_find_buffer(entry, name));
+    if (chosen) found.emplace_back(std::string(name), entry);
   };
-  if (!where.empty()) {
-    consider(*dir, ".");
-    consider(*dir, "..");
+  if (const FakeEntry* named = named_entry(*dir, pattern)) {
+    consider(*named, named->name, true);
+  } else {
+    ShortPattern compiled = compile_pattern(pattern);
+    if (!where.empty()) {
+      consider(*dir, ".", matches(compiled, "."));
+      consider(*dir, "..", matches(compiled, ".."));
+    }
+    for (const FakeEntry& entry : dir->children)
+      consider(entry, entry.name, matches(compiled, entry.name));
   }
-  for (const FakeEntry& entry : dir->children) consider(entry, entry.name);
-  if (found.empty()) return ERROR_NO_MORE_FILES;
-  std::reverse(found.begin(), found.end());
-  *buffer = found.back();
-  found.pop_back();
-  ++entries_returned;
-  *handle = next_handle_++;
-  results_[*handle] = std::move(found);
-  ++open_searches;
-  *count = 1;
-  return NO_ERROR;
+  return {std::make_unique<FakeSearch>(std::move(found), live_, &entries_returned), NO_ERROR};
 }
 
-uint16_t FakeDrives::find_next(HDIR handle, FILEFINDBUF* buffer, uint16_t* count) {
-  *count = 0;
-  auto it = results_.find(handle);
-  if (it == results_.end()) return ERROR_INVALID_HANDLE;
-  if (it->second.empty()) return ERROR_NO_MORE_FILES;
-  *buffer = it->second.back();
-  it->second.pop_back();
-  ++entries_returned;
-  *count = 1;
-  return NO_ERROR;
+uint32_t FakeDrives::drive_map() {
+  uint32_t map = 0;
+  for (const auto& [number, unused] : drives) map |= 1u << (number - 1);
+  return map;
 }
 
-uint16_t FakeDrives::find_close(HDIR handle) {
-  if (!results_.erase(handle)) return ERROR_INVALID_HANDLE;
-  --open_searches;
-  return NO_ERROR;
-}
-
-uint16_t FakeDrives::query_current_disk(uint16_t* drive, uint32_t* drive_map) {
-  *drive = current_drive;
-  *drive_map = 0;
-  for (const auto& [number, unused] : drives) *drive_map |= 1u << (number - 1);
-  return NO_ERROR;
-}
-
-uint16_t FakeDrives::select_disk(uint16_t drive) {
+uint16_t FakeDrives::select_drive(uint16_t drive) {
   if (!drives.count(drive)) return ERROR_INVALID_DRIVE;
-  current_drive = drive;
+  current_drive_number = drive;
   return NO_ERROR;
 }
 
-uint16_t FakeDrives::query_current_dir(uint16_t drive, char* buffer, uint16_t* length) {
-  auto it = drives.find(drive == 0 ? current_drive : drive);
-  if (it == drives.end()) return ERROR_INVALID_DRIVE;
+Answer<std::string> FakeDrives::current_directory(uint16_t drive) {
+  auto it = drives.find(drive == 0 ? current_drive_number : drive);
+  if (it == drives.end()) return {{}, ERROR_INVALID_DRIVE};
   std::string text;
   for (const std::string& part : it->second.current) text += (text.empty() ? "" : "\\") + part;
-  if (text.size() + 1 > *length) {
-    *length = static_cast<uint16_t>(text.size() + 1);
-    return ERROR_BUFFER_OVERFLOW;
-  }
-  std::memcpy(buffer, text.c_str(), text.size() + 1);
-  *length = static_cast<uint16_t>(text.size());
-  return NO_ERROR;
+  return {text, NO_ERROR};
 }
 
-uint16_t FakeDrives::query_fs_info(uint16_t drive, FSALLOCATE* info) {
-  auto it = drives.find(drive == 0 ? current_drive : drive);
-  if (it == drives.end()) return ERROR_INVALID_DRIVE;
-  *info = it->second.allocation;
-  return NO_ERROR;
+Answer<DriveSpace> FakeDrives::space(uint16_t drive) {
+  auto it = drives.find(drive == 0 ? current_drive_number : drive);
+  if (it == drives.end()) return {{}, ERROR_INVALID_DRIVE};
+  return {it->second.space, NO_ERROR};
 }
 
 FakePlatform::FakePlatform() {

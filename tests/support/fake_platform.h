@@ -46,13 +46,15 @@ class FakeKeyboard : public Keyboard {
   }
 };
 
-// One entry of a fake directory: names are 8.3 names already.
+// One entry of a fake directory. name is its 8.3 name; host_name, when set, the longer name it
+// has on its host, which a search or a path may name it by.
 struct FakeEntry {
   FakeEntry() = default;
   FakeEntry(std::string entry_name, uint16_t attributes = 0, uint64_t bytes = 0)
       : name(std::move(entry_name)), attr(attributes), size(bytes) {}
 
   std::string name;
+  std::string host_name;
   uint16_t attr = 0;
   uint64_t size = 0;
   FDATE date = (9 << 9) | (3 << 5) | 7;  // 7 March 1989
@@ -63,7 +65,7 @@ struct FakeEntry {
 struct FakeDrive {
   FakeEntry root{"", FILE_DIRECTORY};
   std::vector<std::string> current;  // the current directory's components
-  FSALLOCATE allocation;
+  DriveSpace space;
   uint16_t read_error = NO_ERROR;  // what a search of any directory of this drive fails with
 
   // The directory at a path of components, created as needed.
@@ -73,23 +75,23 @@ struct FakeDrive {
 class FakeDrives : public Drives {
  public:
   std::map<uint16_t, FakeDrive> drives;  // by drive number, 1 for A
-  uint16_t current_drive = 3;
-  std::vector<std::string> searched;  // every specification given to find_first
+  uint16_t current_drive_number = 3;
+  std::vector<std::string> searched;  // every specification given to find
   size_t entries_returned = 0;
-  int open_searches = 0;
 
-  uint16_t find_first(const char* spec, HDIR* handle, uint16_t attr, FILEFINDBUF* buffer,
-                      uint16_t* count) override;
-  uint16_t find_next(HDIR handle, FILEFINDBUF* buffer, uint16_t* count) override;
-  uint16_t find_close(HDIR handle) override;
-  uint16_t query_current_disk(uint16_t* drive, uint32_t* drive_map) override;
-  uint16_t select_disk(uint16_t drive) override;
-  uint16_t query_current_dir(uint16_t drive, char* buffer, uint16_t* length) override;
-  uint16_t query_fs_info(uint16_t drive, FSALLOCATE* info) override;
+  // How many searches are under way.
+  int open_searches() const { return *live_; }
+
+  Answer<std::unique_ptr<DirectorySearch>> find(std::string_view spec, uint16_t attr) override;
+  uint16_t current_drive() override { return current_drive_number; }
+  uint32_t drive_map() override;
+  uint16_t select_drive(uint16_t drive) override;
+  Answer<std::string> current_directory(uint16_t drive) override;
+  Answer<DriveSpace> space(uint16_t drive) override;
 
  private:
-  std::map<HDIR, std::vector<FILEFINDBUF>> results_;
-  HDIR next_handle_ = 1;
+  // Counts the searches alive; shared with them, so one that outlives its drive table is safe.
+  std::shared_ptr<int> live_ = std::make_shared<int>(0);
 };
 
 class FakeSystem : public System {

@@ -1,0 +1,20 @@
+// The host the program runs on: its backends, installed for one run.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The command-line arguments after the program's name, in CP437.
+  virtual const std::vector<std::string>& arguments() const = 0;
+  // Shows the screen a last time, gives the terminal back and writes the messages held back.
+  // Returns the status to exit with: run_status, unless the screen could not be written.
+  virtual int finish(int run_status) = 0;
+};
+
+// Reads the host's facts, takes the terminal and installs the host's backends. The host is
+// chosen when the program is built; there is one per build.
+std::unique_ptr<Host> start_host(int argc, char** argv);

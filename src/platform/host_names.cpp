@@ -1,0 +1,76 @@
+#include "host_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "cp437.h"
+
+const std::vector<ShortName>& DirNames::short_names() {
+  if (!shorts) shorts = assign_short_names(names);
+  return *shorts;
+}
+
+DirNames read_dir_names(int dir) {
+  DirNames names;
+  int fd = dup(dir);
+  if (fd < 0) {
+    names.error = HostError::from_errno("dup");
+    return names;
+  }
+  lseek(fd, 0, SEEK_SET);
+  DIR* stream = fdopendir(fd);
+  if (!stream) {
+    names.error = HostError::from_errno("fdopendir");
+    ::close(fd);
+    return names;
+  }
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = readdir(stream);
+    if (!entry) {
+      if (errno != 0) names.error = HostError::from_errno("readdir");
+      break;
+    }
+    std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    if (!names.names.add(name)) {
+      names.error = HostError{"readdir", ENOMEM};
+      break;
+    }
+    names.types.push_back(entry->d_type);
+  }
+  closedir(stream);
+  return names;
+}
+
+std::shared_ptr<DirNames> NameCache::names_of(int dir) {
+  struct stat st;
+  if (fstat(dir, &st) != 0) return std::make_shared<DirNames>(read_dir_names(dir));
+  std::shared_ptr<DirNames>& slot = read_[{st.st_dev, st.st_ino}];
+  if (!slot) slot = std::make_shared<DirNames>(read_dir_names(dir));
+  return slot;
+}
+
+std::string exact_cp437(std::string_view host_name) { return cp437_from_utf8(host_name, '\0'); }
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+           return fold(x) == fold(y);
+         });
+}
+
+std::optional<size_t> find_ignoring_case(const DirNames& names, std::string_view component) {
+  std::optional<size_t> found;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (found && names.name(i) >= names.name(*found)) continue;
+    // A name's CP437 form has at most as many bytes as the name: a shorter one cannot match.
+    if (names.name(i).size() < component.size()) continue;
+    if (equal_ignoring_ascii_case(exact_cp437(names.name(i)), component)) found = i;
+  }
+  return found;
+}

@@ -1,0 +1,53 @@
+// The names of host directories, each read at most once in a run, and their short names.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host_error.h"
+#include "short_names.h"
+
+// The names of one directory, read once, in the host's order, "." and ".." left out.
+struct DirNames {
+  NameBlock names;
+  std::vector<uint8_t> types;       // the d_type of each name
+  std::optional<HostError> error;  // a read that failed part of the way
+  std::optional<std::vector<ShortName>> shorts;  // worked out when first asked for
+
+  size_t size() const { return names.size(); }
+  std::string_view name(size_t i) const { return names[i]; }
+  const char* c_name(size_t i) const { return names.c_str(i); }
+  // Every name's short name, by position.
+  const std::vector<ShortName>& short_names();
+};
+
+// Reads the names of an open directory. The descriptor's position moves to the end.
+DirNames read_dir_names(int dir);
+
+// The directories read so far in a run, by device and inode, so none is read twice: naming the
+// working directory and resolving a path through the same directories cost one read each.
+class NameCache {
+ public:
+  // The names of the open directory dir, read now or earlier in the run.
+  std::shared_ptr<DirNames> names_of(int dir);
+
+ private:
+  std::map<std::pair<dev_t, ino_t>, std::shared_ptr<DirNames>> read_;
+};
+
+// The CP437 form of a host name, 0 standing for any character CP437 cannot hold.
+std::string exact_cp437(std::string_view host_name);
+
+// Whether two texts are equal without regard to ASCII case.
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+// The position of the name a component (CP437) names without regard to ASCII case, the first
+// such in byte order; none when no name is.
+std::optional<size_t> find_ignoring_case(const DirNames& names, std::string_view component);

@@ -1,0 +1,34 @@
+// Paths on drive C: resolved to host directories by host or short names, and the working
+// directory named by short names. No host path is ever built from the program's text, so no
+// depth is too deep.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host_error.h"
+#include "host_names.h"
+
+// Opens a directory for reading where allowed, else only as a place to look names up from.
+int open_dir(int at, const char* name);
+
+// Whether an open directory can be read (it was not opened only as a place to look names up).
+bool readable(int dir);
+
+// Whether an open directory is the host's root.
+bool is_root(int dir);
+
+// Opens the directory a path names (CP437, "\" or "/" between components): from the root when
+// it starts with a separator, from the working directory otherwise. A component names, in this
+// order of preference: the entry whose host name it is, the entry whose short name it is, the
+// first entry in byte order whose host name it is without regard to ASCII case. "." and ".."
+// step as on the host, ".." at the root staying there. The error says what stopped the walk: a
+// component that names nothing, or a file, a loop of links, no permission to pass, an I/O error.
+HostResult<Fd> resolve_directory(std::string_view path, NameCache& cache);
+
+// The working directory as the drive names it: its components' short names from the root,
+// joined by "\", empty at the root. Named by the path the process is in (so a bind mount of it
+// elsewhere in a parent never stands in for it), or, where that path cannot be had, by walking
+// up and finding each directory in its parent. An error when the directory was removed or a
+// directory on the way cannot be read.
+HostResult<std::string> working_directory_name(NameCache& cache);

@@ -1,0 +1,72 @@
+// The calling convention of the control-program services, over the fake drive table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fake_platform.h"
+#include "services.h"
+
+namespace {
+
+TEST(DosServices, CurrentDirectoryThatDoesNotFitSaysHowMuchRoomItNeeds) {
+  FakePlatform fake;
+  fake.drives.drives[3].current = {"OS2", "SYSTEM"};
+  char buffer[16];
+  uint16_t length = 8;
+  EXPECT_EQ(DosQCurDir(0, buffer, &length), ERROR_BUFFER_OVERFLOW);
+  EXPECT_EQ(length, 11);  // "OS2\SYSTEM" and its terminator
+  length = sizeof buffer;
+  EXPECT_EQ(DosQCurDir(0, buffer, &length), NO_ERROR);
+  EXPECT_STREQ(buffer, "OS2\\SYSTEM");
+  EXPECT_EQ(length, 10);
+  EXPECT_EQ(DosQCurDir(9, buffer, &length), ERROR_INVALID_DRIVE);
+}
+
+TEST(DosServices, SearchesKeepHandlesUntilClosedAndLeaveNoneWhenNothingMatches) {
+  FakePlatform fake;
+  fake.drives.drives[3].root.children = {FakeEntry("A.C"), FakeEntry("B.C")};
+  HDIR handle = HDIR_CREATE;
+  FILEFINDBUF found;
+  uint16_t count = 1;
+  EXPECT_EQ(DosFindFirst("C:\\*.C", &handle, 0x16, &found, sizeof found, &count, 0), NO_ERROR);
+  EXPECT_EQ(count, 1);
+  EXPECT_STREQ(found.achName, "A.C");
+  EXPECT_EQ(found.cchName, 3);
+  EXPECT_EQ(fake.drives.open_searches(), 1);
+  EXPECT_EQ(DosFindNext(handle, &found, sizeof found, &count), NO_ERROR);
+  EXPECT_STREQ(found.achName, "B.C");
+  EXPECT_EQ(DosFindNext(handle, &found, sizeof found, &count), ERROR_NO_MORE_FILES);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(DosFindClose(handle), NO_ERROR);
+  EXPECT_EQ(fake.drives.open_searches(), 0);
+  EXPECT_EQ(DosFindClose(handle), ERROR_INVALID_HANDLE);
+
+  HDIR none = HDIR_CREATE;
+  count = 1;
+  EXPECT_EQ(DosFindFirst("C:\\*.X", &none, 0x16, &found, sizeof found, &count, 0),
+            ERROR_NO_MORE_FILES);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(fake.drives.open_searches(), 0);
+  count = 1;
+  EXPECT_EQ(DosFindFirst("C:\\*.C", &none, 0x16, &found, 12, &count, 0), ERROR_INVALID_PARAMETER);
+}
+
+TEST(DosServices, AllocationUnitsBecomeSectorsOf512BytesWhereTheyHoldThem) {
+  FakePlatform fake;
+  const std::pair<uint64_t, std::pair<uint16_t, uint32_t>> rows[] = {
+      {4096, {512, 8}}, {512, {512, 1}}, {1000, {1000, 1}}, {0, {512, 0}}};
+  for (const auto& [unit, expected] : rows) {
+    fake.drives.drives[3].space = DriveSpace{7, unit, 100, 40};
+    FSALLOCATE info;
+    EXPECT_EQ(DosQFSInfo(3, 1, &info, sizeof info), NO_ERROR);
+    EXPECT_EQ(info.cbSector, expected.first) << unit;
+    EXPECT_EQ(info.cSectorUnit, expected.second) << unit;
+    EXPECT_EQ(info.cUnit, 100u);
+    EXPECT_EQ(info.cUnitAvail, 40u);
+  }
+  FSALLOCATE info;
+  EXPECT_EQ(DosQFSInfo(9, 1, &info, sizeof info), ERROR_INVALID_DRIVE);
+  EXPECT_EQ(info.cUnit, 0u);
+}
+
+}  // namespace
