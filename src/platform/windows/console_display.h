@@ -1,0 +1,46 @@
+// The cell screen in a Windows console, drawn with the classic cell API.
+#pragma once
+
+#include <vector>
+
+#include "backend.h"
+#include "win32.h"
+
+// Shows the screen in the console window's rows from the window's top, writing only the rows
+// that changed since the last show (one rectangle from the first to the last of them) and the
+// attribute byte unchanged as the cell's attribute word. Teletype text before the first frame
+// goes to the console at its cursor; afterwards it is drawn with the screen. The listing stays
+// in the screen buffer afterwards.
+class ConsoleDisplay : public Display {
+ public:
+  // output must be a console screen buffer handle.
+  explicit ConsoleDisplay(HANDLE output);
+  ~ConsoleDisplay() override;
+  ConsoleDisplay(const ConsoleDisplay&) = delete;
+  ConsoleDisplay& operator=(const ConsoleDisplay&) = delete;
+
+  void initial_size(uint16_t* rows, uint16_t* cols) override;
+  void teletype(std::string_view text, const ScreenState& screen) override;
+  void show(const ScreenState& screen, ShowReason reason) override;
+
+  // Whether a write to the console failed.
+  bool failed() const { return failed_; }
+  // Gives the console back: the cursor where the program left it (at the start of the next row
+  // when not at column 0), shown as it was, the output mode as it was.
+  void restore();
+
+ private:
+  void paint(const ScreenState& screen);
+
+  HANDLE output_;
+  CONSOLE_SCREEN_BUFFER_INFO start_{};
+  CONSOLE_CURSOR_INFO cursor_info_{};
+  DWORD saved_mode_ = 0;
+  bool painted_ = false;
+  SHORT origin_ = 0;  // the buffer row of the screen's row 0
+  std::vector<CHAR_INFO> shown_;
+  uint16_t shown_rows_ = 0;
+  uint16_t shown_cols_ = 0;
+  bool failed_ = false;
+  bool restored_ = false;
+};

@@ -1,0 +1,128 @@
+#include "console_keys.h"
+
+#include "cp437.h"
+#include "key_decoder.h"
+
+namespace {
+
+constexpr uint8_t EXT = 0xE0;  // lead code of a grey cursor-block key
+constexpr uint8_t FN = 0;      // lead code of a function key and an Alt key
+
+// The scan code of a grey cursor-block key by its virtual-key code, or 0.
+uint8_t cursor_block_scan(WORD vk) {
+  switch (vk) {
+    case VK_UP:
+      return 0x48;
+    case VK_DOWN:
+      return 0x50;
+    case VK_LEFT:
+      return 0x4B;
+    case VK_RIGHT:
+      return 0x4D;
+    case VK_HOME:
+      return 0x47;
+    case VK_END:
+      return 0x4F;
+    case VK_PRIOR:
+      return 0x49;
+    case VK_NEXT:
+      return 0x51;
+    case VK_INSERT:
+      return 0x52;
+    case VK_DELETE:
+      return 0x53;
+    default:
+      return 0;
+  }
+}
+
+uint8_t function_key_scan(WORD vk) {
+  if (vk >= VK_F1 && vk <= VK_F10) return static_cast<uint8_t>(0x3B + (vk - VK_F1));
+  if (vk == VK_F11) return 0x85;
+  if (vk == VK_F12) return 0x86;
+  return 0;
+}
+
+bool modifier_only(WORD vk) {
+  switch (vk) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+KBDKEYINFO key_of(const KEY_EVENT_RECORD& event) {
+  const WORD vk = event.wVirtualKeyCode;
+  const DWORD state = event.dwControlKeyState;
+  const bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+  // AltGr reads as Right Alt with Ctrl: it types characters, it is no Alt key.
+  const bool alt = (state & LEFT_ALT_PRESSED) || ((state & RIGHT_ALT_PRESSED) && !ctrl);
+  const char32_t ch = event.uChar.UnicodeChar;
+  if (vk == VK_ESCAPE) return alt ? KBDKEYINFO{FN, 0x01} : KBDKEYINFO{27, 0x01};
+  if (uint8_t scan = cursor_block_scan(vk)) return KBDKEYINFO{EXT, scan};
+  if (uint8_t scan = function_key_scan(vk)) return KBDKEYINFO{FN, scan};
+  if (vk == VK_TAB && (state & SHIFT_PRESSED)) return KBDKEYINFO{FN, 0x0F};
+  if (ch == 0) return KBDKEYINFO{FN, 0};
+  if (ch < 0x80) {
+    uint8_t ascii = static_cast<uint8_t>(ch);
+    if (alt && ascii >= 0x20 && ascii < 0x7F) return KBDKEYINFO{FN, scan_code_of(ascii)};
+    return KBDKEYINFO{ascii, scan_code_of(ascii)};
+  }
+  uint8_t code = ch >= 0xD800 && ch < 0xE000 ? 0 : cp437_from_unicode(ch);
+  return KBDKEYINFO{code ? code : static_cast<uint8_t>('?'), 0};
+}
+
+}  // namespace
+
+std::deque<KBDKEYINFO> keys_from_event(const KEY_EVENT_RECORD& event) {
+  std::deque<KBDKEYINFO> keys;
+  if (!event.bKeyDown || modifier_only(event.wVirtualKeyCode)) return keys;
+  // A character beyond the first plane comes as two halves: one key, from the first.
+  if (event.uChar.UnicodeChar >= 0xDC00 && event.uChar.UnicodeChar < 0xE000) return keys;
+  keys.assign(event.wRepeatCount == 0 ? 1 : event.wRepeatCount, key_of(event));
+  return keys;
+}
+
+ConsoleKeyboard::ConsoleKeyboard(HANDLE input) : input_(input) {
+  GetConsoleMode(input_, &saved_mode_);
+  SetConsoleMode(input_, ENABLE_PROCESSED_INPUT);
+}
+
+ConsoleKeyboard::~ConsoleKeyboard() { restore(); }
+
+uint16_t ConsoleKeyboard::char_in(KBDKEYINFO* key) {
+  while (keys_.empty()) {
+    INPUT_RECORD records[64];
+    DWORD count = 0;
+    if (!ReadConsoleInputW(input_, records, 64, &count)) return ERROR_KBD_NO_INPUT;
+    for (DWORD i = 0; i < count; ++i) {
+      if (records[i].EventType != KEY_EVENT) continue;
+      std::deque<KBDKEYINFO> keys = keys_from_event(records[i].Event.KeyEvent);
+      keys_.insert(keys_.end(), keys.begin(), keys.end());
+    }
+  }
+  *key = keys_.front();
+  keys_.pop_front();
+  return NO_ERROR;
+}
+
+void ConsoleKeyboard::restore() {
+  if (restored_) return;
+  restored_ = true;
+  FlushConsoleInputBuffer(input_);
+  SetConsoleMode(input_, saved_mode_);
+}

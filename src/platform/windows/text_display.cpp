@@ -1,0 +1,54 @@
+#include "text_display.h"
+
+#include "renderer.h"
+
+void TextDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
+  *rows = 25;
+  *cols = 80;
+}
+
+void TextDisplay::write_out(const std::string& bytes) {
+  const char* data = bytes.data();
+  size_t length = bytes.size();
+  while (length > 0 && !failed_) {
+    DWORD written = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(length, 1u << 30));
+    if (!WriteFile(output_, data, chunk, &written, nullptr) || written == 0) {
+      failed_ = true;
+      failure_ = GetLastError();
+      reader_gone_ = failure_ == ERROR_BROKEN_PIPE || failure_ == ERROR_NO_DATA;
+      return;
+    }
+    data += written;
+    length -= written;
+  }
+}
+
+void TextDisplay::teletype(std::string_view text, const ScreenState&) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += "\r\n";
+      tty_col_ = 0;
+    } else if (c == '\r') {
+      if (tty_col_ != 0) out += "\r\n";  // a text stream has no way back to the start of the line
+      tty_col_ = 0;
+    } else {
+      append_glyph(out, static_cast<uint8_t>(c), Charset::utf8);
+      ++tty_col_;
+    }
+  }
+  write_out(out);
+}
+
+void TextDisplay::show(const ScreenState& screen, ShowReason) {
+  if (screen.drawn == dumped_) return;
+  std::string out = tty_col_ != 0 ? "\r\n" : "";
+  for (char c : text_lines(screen, Charset::utf8)) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  write_out(out);
+  dumped_ = screen.drawn;
+  tty_col_ = 0;
+}

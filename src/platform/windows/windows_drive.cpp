@@ -1,0 +1,514 @@
+#include "windows_drive.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "cp437.h"
+
+namespace {
+
+constexpr PackedTime EARLIEST{(0 << 9) | (1 << 5) | 1, 0};
+constexpr PackedTime LATEST{(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29};
+
+constexpr uint16_t SEARCHED_BITS = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
+
+std::string utf8_from_wide(std::wstring_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = static_cast<char16_t>(text[i]);
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(text[++i]) - 0xDC00);
+    else if (c >= 0xD800 && c < 0xE000)
+      c = 0xFFFD;
+    append_utf8(out, c);
+  }
+  return out;
+}
+
+// The name's CP437 form upper-cased when it is a valid 8.3 name that way; nothing otherwise.
+std::optional<std::string> as_short_name(std::wstring_view name) {
+  if (name.empty() || name.size() > 12) return std::nullopt;
+  std::string text = cp437_from_utf8(utf8_from_wide(name), '\0');
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  if (!is_valid_short_name(text) || is_device_name(text)) return std::nullopt;
+  return text;
+}
+
+ShortName short_name(std::string_view text) {
+  ShortName name;
+  std::copy_n(text.begin(), std::min<size_t>(text.size(), 12), name.text.begin());
+  return name;
+}
+
+bool is_root(const std::wstring& path) {
+  return path.size() == 3 && path[1] == L':' && path[2] == L'\\';
+}
+
+std::wstring join(const std::wstring& dir, std::wstring_view name) {
+  std::wstring path = dir;
+  if (path.empty() || path.back() != L'\\') path += L'\\';
+  path += name;
+  return path;
+}
+
+uint16_t drive_of(const std::wstring& path) {
+  if (path.size() < 2 || path[1] != L':') return 0;
+  wchar_t letter =
+      path[0] >= L'a' && path[0] <= L'z' ? static_cast<wchar_t>(path[0] - 32) : path[0];
+  return letter >= L'A' && letter <= L'Z' ? static_cast<uint16_t>(letter - L'A' + 1) : 0;
+}
+
+std::wstring drive_text(uint16_t drive) {
+  return std::wstring{static_cast<wchar_t>(L'A' + drive - 1), L':'};
+}
+
+// One entry of a directory read, as FindFirstFileExW gives it.
+struct RawEntry {
+  std::wstring name;
+  std::wstring short_name;
+  DWORD attributes = 0;
+  DWORD reparse_tag = 0;
+  uint64_t size = 0;
+  FILETIME written{};
+};
+
+RawEntry raw_entry(const WIN32_FIND_DATAW& data) {
+  RawEntry entry;
+  entry.name = data.cFileName;
+  entry.short_name = data.cAlternateFileName;
+  entry.attributes = data.dwFileAttributes;
+  entry.reparse_tag = data.dwReserved0;
+  entry.size = uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+  entry.written = data.ftLastWriteTime;
+  return entry;
+}
+
+// A directory's entries in the system's order, with their short names and metadata in the
+// same read.
+struct DirectoryRead {
+  std::vector<RawEntry> entries;
+  DWORD failed = 0;   // why nothing could be read
+  DWORD stopped = 0;  // why the read ended before the directory's end
+};
+
+DirectoryRead read_directory(const std::wstring& dir) {
+  DirectoryRead read;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW(extended_path(join(dir, L"*")).c_str(), FindExInfoStandard, &data,
+                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) read.failed = error;  // else: a root with no entries
+    return read;
+  }
+  do {
+    read.entries.push_back(raw_entry(data));
+  } while (FindNextFileW(find, &data));
+  DWORD error = GetLastError();
+  if (error != ERROR_NO_MORE_FILES) read.stopped = error;
+  FindClose(find);
+  return read;
+}
+
+// The entry a path names itself, without following it.
+std::optional<RawEntry> entry_at(const std::wstring& path, DWORD* error) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW(extended_path(path).c_str(), FindExInfoStandard, &data,
+                                 FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) {
+    *error = GetLastError();
+    return std::nullopt;
+  }
+  FindClose(find);
+  return raw_entry(data);
+}
+
+bool is_link(const RawEntry& entry) {
+  return (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         (entry.reparse_tag == IO_REPARSE_TAG_SYMLINK ||
+          entry.reparse_tag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+struct Metadata {
+  uint16_t attr = 0;
+  uint64_t size = 0;
+  PackedTime stamp = EARLIEST;
+};
+
+// Hidden and system from the entry's own bits; a link counts as what it points to (its
+// directory bit, size and time), one that leads nowhere as a system entry.
+Metadata metadata_of(const std::wstring& dir, const RawEntry& entry) {
+  Metadata meta;
+  if (entry.attributes & FILE_ATTRIBUTE_HIDDEN) meta.attr |= FILE_HIDDEN;
+  if (entry.attributes & FILE_ATTRIBUTE_SYSTEM) meta.attr |= FILE_SYSTEM;
+  DWORD attributes = entry.attributes;
+  uint64_t size = entry.size;
+  FILETIME written = entry.written;
+  if (is_link(entry)) {
+    HANDLE target = CreateFileW(extended_path(join(dir, entry.name)).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION info;
+    bool found = target != INVALID_HANDLE_VALUE && GetFileInformationByHandle(target, &info);
+    if (target != INVALID_HANDLE_VALUE) CloseHandle(target);
+    if (!found) {
+      meta.attr |= FILE_SYSTEM;
+      meta.stamp = pack_file_time(entry.written);
+      return meta;
+    }
+    attributes = info.dwFileAttributes;
+    size = uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+    written = info.ftLastWriteTime;
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    meta.attr |= FILE_DIRECTORY;
+    size = 0;
+  }
+  meta.size = size;
+  meta.stamp = pack_file_time(written);
+  return meta;
+}
+
+class WindowsSearch : public DirectorySearch {
+ public:
+  WindowsSearch(uint16_t mask, uint16_t read_error) : mask_(mask), read_error_(read_error) {}
+
+  void add(ShortName name, const Metadata& meta) {
+    names_.push_back(name);
+    meta_.push_back(meta);
+  }
+
+  std::optional<FoundEntry> next() override {
+    while (next_ < names_.size()) {
+      size_t i = next_++;
+      const Metadata& meta = meta_[i];
+      if (meta.attr & ~mask_ & SEARCHED_BITS) continue;
+      return FoundEntry{names_[i].view(), meta.attr, meta.size, meta.stamp.date, meta.stamp.time};
+    }
+    return std::nullopt;
+  }
+
+  uint16_t read_error() const override { return read_error_; }
+
+ private:
+  uint16_t mask_;
+  uint16_t read_error_;
+  std::vector<ShortName> names_;
+  std::vector<Metadata> meta_;
+  size_t next_ = 0;
+};
+
+// The short names of a directory read's entries, "." and ".." left out of it.
+std::vector<ShortName> short_names_of_read(const std::vector<RawEntry>& entries) {
+  std::vector<VolumeEntry> volume;
+  volume.reserve(entries.size());
+  for (const RawEntry& entry : entries) volume.push_back(VolumeEntry{entry.name, entry.short_name});
+  return short_names_of(volume);
+}
+
+bool is_dots(const std::wstring& name) { return name == L"." || name == L".."; }
+
+}  // namespace
+
+uint16_t service_error(DWORD error) {
+  switch (error) {
+    case 0:
+      return NO_ERROR;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return ERROR_PATH_NOT_FOUND;
+    case ERROR_DIRECTORY:
+      return ERROR_DIRECTORY;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_CANT_ACCESS_FILE:
+      return ERROR_ACCESS_DENIED;
+    case ERROR_INVALID_DRIVE:
+      return ERROR_INVALID_DRIVE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case ERROR_NOT_READY:
+    case ERROR_CRC:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_READ_FAULT:
+    case ERROR_IO_DEVICE:
+    case ERROR_UNEXP_NET_ERR:
+    case ERROR_NETNAME_DELETED:
+      return ERROR_READ_FAULT;
+    default:
+      return ERROR_GEN_FAILURE;
+  }
+}
+
+PackedTime pack_file_time(FILETIME time) {
+  if (time.dwLowDateTime == 0 && time.dwHighDateTime == 0) return EARLIEST;
+  // The zone's rules for the year of the date where the system keeps them (the dynamic time
+  // zone call, which Wine lacks), else the zone's present rules applied to that date; never the
+  // offset of now, which is an hour off for every time on the other side of a change.
+  using ToLocalEx =
+      BOOL(WINAPI*)(const DYNAMIC_TIME_ZONE_INFORMATION*, const SYSTEMTIME*, SYSTEMTIME*);
+  static const auto to_local_ex = reinterpret_cast<ToLocalEx>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SystemTimeToTzSpecificLocalTimeEx")));
+  static const DYNAMIC_TIME_ZONE_INFORMATION zone = [] {
+    DYNAMIC_TIME_ZONE_INFORMATION z{};
+    GetDynamicTimeZoneInformation(&z);
+    return z;
+  }();
+  SYSTEMTIME utc, local;
+  if (!FileTimeToSystemTime(&time, &utc)) return EARLIEST;
+  if (!(to_local_ex ? to_local_ex(&zone, &utc, &local)
+                    : SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)))
+    return EARLIEST;
+  if (local.wYear < 1980) return EARLIEST;
+  if (local.wYear > 2107) return LATEST;
+  return PackedTime{
+      static_cast<FDATE>(((local.wYear - 1980) << 9) | (local.wMonth << 5) | local.wDay),
+      static_cast<FTIME>((local.wHour << 11) | (local.wMinute << 5) | (local.wSecond / 2))};
+}
+
+std::vector<ShortName> short_names_of(const std::vector<VolumeEntry>& entries) {
+  std::vector<ShortName> names(entries.size());
+  std::vector<size_t> aliased;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::optional<std::string> own = as_short_name(entries[i].short_name);
+    if (!own) own = as_short_name(entries[i].name);
+    if (own)
+      names[i] = short_name(*own);
+    else
+      aliased.push_back(i);
+  }
+  if (aliased.empty()) return names;
+  // The names entries hold go in as they are, so that no alias equals one of them.
+  NameBlock block;
+  size_t next_aliased = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    bool alias = next_aliased < aliased.size() && aliased[next_aliased] == i;
+    if (alias) ++next_aliased;
+    block.add(alias ? utf8_from_wide(entries[i].name) : utf8_from_cp437(names[i].view()));
+  }
+  std::vector<ShortName> assigned = assign_short_names(block);
+  for (size_t i : aliased) names[i] = assigned[i];
+  return names;
+}
+
+std::wstring extended_path(const std::wstring& absolute) {
+  if (absolute.rfind(L"\\\\?\\", 0) == 0) return absolute;
+  if (absolute.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + absolute.substr(2);
+  return L"\\\\?\\" + absolute;
+}
+
+std::wstring wide_from_cp437(std::string_view text) {
+  std::wstring wide;
+  wide.reserve(text.size());
+  for (char c : text) wide += static_cast<wchar_t>(CP437_GLYPHS[static_cast<uint8_t>(c)]);
+  return wide;
+}
+
+uint32_t WindowsDrives::drive_map() { return GetLogicalDrives(); }
+
+uint16_t WindowsDrives::current_drive() {
+  Answer<std::wstring> here = current_path(0);
+  return here.error == NO_ERROR ? drive_of(here.value) : 0;
+}
+
+uint16_t WindowsDrives::select_drive(uint16_t drive) {
+  if (drive < 1 || drive > 26 || !(drive_map() & (1u << (drive - 1)))) return ERROR_INVALID_DRIVE;
+  // The system keeps a drive's current directory in the variable "=X:" only where a shell
+  // sets it; it is set here for the drive left, so that it keeps its current directory.
+  Answer<std::wstring> here = current_path(0);
+  if (here.error == NO_ERROR && drive_of(here.value) != 0)
+    SetEnvironmentVariableW((L"=" + drive_text(drive_of(here.value))).c_str(), here.value.c_str());
+  if (!SetCurrentDirectoryW(drive_text(drive).c_str())) return service_error(GetLastError());
+  return NO_ERROR;
+}
+
+Answer<std::wstring> WindowsDrives::current_path(uint16_t drive) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = drive == 0
+                       ? GetCurrentDirectoryW(static_cast<DWORD>(path.size()), path.data())
+                       : GetFullPathNameW(drive_text(drive).c_str(),
+                                          static_cast<DWORD>(path.size()), path.data(), nullptr);
+    if (length == 0) return {{}, service_error(GetLastError())};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(length);
+  }
+  if (path.rfind(L"\\\\?\\", 0) == 0 && path.size() > 6 && path[5] == L':') path.erase(0, 4);
+  if (path.size() > 3 && path.back() == L'\\') path.pop_back();
+  return {path, NO_ERROR};
+}
+
+Answer<std::string> WindowsDrives::current_directory(uint16_t drive) {
+  if (drive != 0 && (drive > 26 || !(drive_map() & (1u << (drive - 1)))))
+    return {{}, ERROR_INVALID_DRIVE};
+  Answer<std::wstring> here = current_path(drive);
+  if (here.error != NO_ERROR) return {{}, here.error};
+  const std::wstring& path = here.value;
+  if (drive_of(path) == 0) return {{}, ERROR_PATH_NOT_FOUND};
+  std::string text;
+  std::wstring dir = path.substr(0, 3);
+  for (size_t pos = 3; pos < path.size();) {
+    size_t end = std::min(path.find(L'\\', pos), path.size());
+    std::wstring component = path.substr(pos, end - pos);
+    pos = end + 1;
+    DWORD error = 0;
+    std::optional<RawEntry> entry = entry_at(join(dir, component), &error);
+    if (!entry) return {{}, service_error(error)};
+    std::optional<std::string> own = as_short_name(entry->short_name);
+    if (!own) own = as_short_name(entry->name);
+    if (!own) {
+      DirectoryRead read = read_directory(dir);
+      std::erase_if(read.entries, [](const RawEntry& e) { return is_dots(e.name); });
+      std::vector<ShortName> names = short_names_of_read(read.entries);
+      for (size_t i = 0; i < read.entries.size() && !own; ++i)
+        if (read.entries[i].name == entry->name) own = std::string(names[i].view());
+      if (!own) return {{}, ERROR_PATH_NOT_FOUND};
+    }
+    if (!text.empty()) text += '\\';
+    text += *own;
+    dir = join(dir, entry->name);
+  }
+  return {text, NO_ERROR};
+}
+
+Answer<std::wstring> WindowsDrives::resolve(uint16_t drive, std::string_view path) {
+  bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
+  std::wstring dir;
+  if (absolute) {
+    dir = drive_text(drive) + L"\\";
+  } else {
+    Answer<std::wstring> here = current_path(drive);
+    if (here.error != NO_ERROR) return here;
+    dir = here.value;
+  }
+  for (size_t pos = 0; pos < path.size();) {
+    size_t end = std::min(path.find_first_of("\\/", pos), path.size());
+    std::string_view component = path.substr(pos, end - pos);
+    pos = end + 1;
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      if (!is_root(dir)) dir.erase(std::max<size_t>(dir.rfind(L'\\'), 3));
+      continue;
+    }
+    if (component.find_first_of("*?") != std::string_view::npos) return {{}, ERROR_PATH_NOT_FOUND};
+    // The system finds a long name, without regard to case, and the volume's own short name;
+    // an alias of this program's making is looked up among the directory's short names.
+    DWORD error = 0;
+    std::optional<RawEntry> entry = entry_at(join(dir, wide_from_cp437(component)), &error);
+    if (!entry && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) &&
+        component.find('~') != std::string_view::npos) {
+      DirectoryRead read = read_directory(dir);
+      std::erase_if(read.entries, [](const RawEntry& e) { return is_dots(e.name); });
+      std::vector<ShortName> names = short_names_of_read(read.entries);
+      for (size_t i = 0; i < read.entries.size() && !entry; ++i)
+        if (names[i].view() == component) entry = read.entries[i];
+    }
+    if (!entry) return {{}, service_error(error == 0 ? ERROR_PATH_NOT_FOUND : error)};
+    if (!(entry->attributes & FILE_ATTRIBUTE_DIRECTORY)) return {{}, ERROR_DIRECTORY};
+    dir = join(dir, entry->name);
+  }
+  return {dir, NO_ERROR};
+}
+
+Answer<std::unique_ptr<DirectorySearch>> WindowsDrives::find(std::string_view spec, uint16_t attr) {
+  searched_.reset();
+  uint16_t drive = 0;
+  if (spec.size() >= 2 && spec[1] == ':') {
+    char letter = spec[0] >= 'a' && spec[0] <= 'z' ? static_cast<char>(spec[0] - 32) : spec[0];
+    if (letter < 'A' || letter > 'Z' || !(drive_map() & (1u << (letter - 'A'))))
+      return {nullptr, ERROR_INVALID_DRIVE};
+    drive = static_cast<uint16_t>(letter - 'A' + 1);
+    spec.remove_prefix(2);
+  } else {
+    drive = current_drive();
+  }
+  size_t cut = spec.find_last_of("\\/");
+  std::string_view directory =
+      cut == std::string_view::npos ? std::string_view{} : spec.substr(0, cut + 1);
+  std::string_view pattern = cut == std::string_view::npos ? spec : spec.substr(cut + 1);
+
+  Answer<std::wstring> dir = resolve(drive, directory);
+  if (dir.error != NO_ERROR) return {nullptr, dir.error};
+  DirectoryRead read = read_directory(dir.value);
+  if (read.failed) return {nullptr, service_error(read.failed)};
+  searched_ = dir.value;
+
+  // "." and ".." come first in every directory but a root, whatever order the volume keeps.
+  std::optional<RawEntry> dot, dot_dot;
+  for (const RawEntry& entry : read.entries) {
+    if (entry.name == L".") dot = entry;
+    if (entry.name == L"..") dot_dot = entry;
+  }
+  std::erase_if(read.entries, [](const RawEntry& e) { return is_dots(e.name); });
+  auto search = std::make_unique<WindowsSearch>(attr, service_error(read.stopped));
+  ShortPattern compiled = compile_pattern(pattern);
+  if (!is_root(dir.value)) {
+    DWORD error = 0;
+    if (!dot) dot = entry_at(dir.value, &error);
+    if (!dot_dot)
+      dot_dot = entry_at(dir.value.substr(0, std::max<size_t>(dir.value.rfind(L'\\'), 3)), &error);
+    for (auto [entry, name] : {std::pair{&dot, "."}, std::pair{&dot_dot, ".."}}) {
+      if (!matches(compiled, name)) continue;
+      RawEntry raw = entry->value_or(RawEntry{});
+      raw.attributes |= FILE_ATTRIBUTE_DIRECTORY;
+      raw.attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT);
+      search->add(short_name(name), metadata_of(dir.value, raw));
+    }
+  }
+  std::vector<ShortName> names = short_names_of_read(read.entries);
+  for (size_t i = 0; i < read.entries.size(); ++i)
+    if (matches(compiled, names[i].view()))
+      search->add(names[i], metadata_of(dir.value, read.entries[i]));
+  return {std::move(search), NO_ERROR};
+}
+
+Answer<DriveSpace> WindowsDrives::space(uint16_t drive) {
+  std::wstring dir;
+  if (searched_ && (drive == 0 || drive == drive_of(*searched_))) {
+    dir = *searched_;
+  } else if (drive == 0) {
+    Answer<std::wstring> here = current_path(0);
+    if (here.error != NO_ERROR) return {{}, here.error};
+    dir = here.value;
+  } else {
+    if (drive > 26 || !(drive_map() & (1u << (drive - 1)))) return {{}, ERROR_INVALID_DRIVE};
+    dir = drive_text(drive) + L"\\";
+  }
+  dir = join(dir, L"");
+  ULARGE_INTEGER available, total, free;
+  if (!GetDiskFreeSpaceExW(dir.c_str(), &available, &total, &free))
+    return {{}, service_error(GetLastError())};
+  DriveSpace space;
+  std::wstring root(MAX_PATH + 1, L'\0');
+  DWORD sectors = 0, bytes = 0, free_units = 0, units = 0;
+  uint64_t unit = 4096;
+  if (GetVolumePathNameW(dir.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
+    root.resize(wcslen(root.c_str()));
+    if (GetDiskFreeSpaceW(root.c_str(), &sectors, &bytes, &free_units, &units) && sectors && bytes)
+      unit = uint64_t{sectors} * bytes;
+  }
+  HANDLE handle = CreateFileW(extended_path(dir).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (handle != INVALID_HANDLE_VALUE) {
+    if (GetFileInformationByHandle(handle, &info)) space.file_system_id = info.dwVolumeSerialNumber;
+    CloseHandle(handle);
+  }
+  space.unit_bytes = unit;
+  space.units = total.QuadPart / unit;
+  space.units_available = available.QuadPart / unit;
+  return {space, NO_ERROR};
+}

@@ -1,0 +1,114 @@
+// The Windows console host: the console display and keyboard when standard output is a
+// console, lines of text otherwise; the drives; the system services.
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "command_line.h"
+#include "console_display.h"
+#include "console_keys.h"
+#include "host.h"
+#include "text_display.h"
+#include "win32.h"
+#include "windows_drive.h"
+#include "windows_system.h"
+
+namespace {
+
+// A keyboard for a run that has none: standard output is not a console.
+class NoKeyboard : public Keyboard {
+ public:
+  uint16_t char_in(KBDKEYINFO*) override { return ERROR_KBD_NO_INPUT; }
+};
+
+// What the control handler gives back, set before it is installed. The handler runs on a thread
+// of its own; only the console's modes and cursor are touched there.
+std::atomic<ConsoleDisplay*> console_display{nullptr};
+std::atomic<ConsoleKeyboard*> console_keyboard{nullptr};
+
+BOOL WINAPI on_control(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  if (ConsoleKeyboard* keyboard = console_keyboard.exchange(nullptr)) keyboard->restore();
+  if (ConsoleDisplay* display = console_display.exchange(nullptr)) display->restore();
+  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+}
+
+class WindowsHost : public Host {
+ public:
+  WindowsHost() {
+    for (const std::wstring& argument : split_command_line(GetCommandLineW()))
+      arguments_.push_back(cp437_from_utf16(argument));
+
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    Keyboard* keyboard = &no_keyboard_;
+    Display* display = nullptr;
+    if (output != nullptr && output != INVALID_HANDLE_VALUE && GetConsoleMode(output, &mode)) {
+      console_.emplace(output);
+      display = &*console_;
+      // Keys come from the console even when standard input is redirected.
+      HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+      DWORD input_mode = 0;
+      if (input == nullptr || input == INVALID_HANDLE_VALUE ||
+          !GetConsoleMode(input, &input_mode)) {
+        input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        own_input_ = input;
+      }
+      if (input != INVALID_HANDLE_VALUE) {
+        keys_.emplace(input);
+        keyboard = &*keys_;
+      }
+      console_display = &*console_;
+      console_keyboard = keys_ ? &*keys_ : nullptr;
+      SetConsoleCtrlHandler(on_control, TRUE);
+    } else {
+      text_.emplace(output);
+      display = &*text_;
+    }
+    install_backends(Backends{display, keyboard, &drives_, &system_});
+  }
+
+  ~WindowsHost() override { finish(0); }
+
+  const std::vector<std::string>& arguments() const override { return arguments_; }
+
+  int finish(int run_status) override {
+    if (finished_) return status_;
+    finished_ = true;
+    finish_screen();
+    bool failed = false;
+    if (console_) {
+      console_keyboard = nullptr;
+      console_display = nullptr;
+      if (keys_) keys_->restore();
+      console_->restore();
+      SetConsoleCtrlHandler(on_control, FALSE);
+      failed = console_->failed();
+    }
+    if (text_ && text_->failed()) {
+      failed = true;
+      system_.put_message("corvane: cannot write to standard output");
+    }
+    if (own_input_ != INVALID_HANDLE_VALUE) CloseHandle(own_input_);
+    system_.write_messages();
+    status_ = failed ? 2 : run_status;
+    return status_;
+  }
+
+ private:
+  std::vector<std::string> arguments_;
+  std::optional<ConsoleDisplay> console_;
+  std::optional<TextDisplay> text_;
+  std::optional<ConsoleKeyboard> keys_;
+  NoKeyboard no_keyboard_;
+  HANDLE own_input_ = INVALID_HANDLE_VALUE;
+  WindowsDrives drives_;
+  WindowsSystem system_;
+  bool finished_ = false;
+  int status_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> start_host(int, char**) { return std::make_unique<WindowsHost>(); }

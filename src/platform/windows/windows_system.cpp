@@ -1,0 +1,55 @@
+#include "windows_system.h"
+
+#include "cp437.h"
+
+uint16_t WindowsSystem::date_time(DATETIME* now) {
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  TIME_ZONE_INFORMATION zone;
+  DWORD kind = GetTimeZoneInformation(&zone);
+  LONG bias = zone.Bias;
+  if (kind == TIME_ZONE_ID_DAYLIGHT) bias += zone.DaylightBias;
+  if (kind == TIME_ZONE_ID_STANDARD) bias += zone.StandardBias;
+  now->hours = static_cast<uint8_t>(local.wHour);
+  now->minutes = static_cast<uint8_t>(local.wMinute);
+  now->seconds = static_cast<uint8_t>(local.wSecond);
+  now->hundredths = static_cast<uint8_t>(local.wMilliseconds / 10);
+  now->day = static_cast<uint8_t>(local.wDay);
+  now->month = static_cast<uint8_t>(local.wMonth);
+  now->year = local.wYear;
+  now->timezone = static_cast<int16_t>(kind == TIME_ZONE_ID_INVALID ? 0 : bias);
+  now->weekday = static_cast<uint8_t>(local.wDayOfWeek);
+  return NO_ERROR;
+}
+
+uint16_t WindowsSystem::memory_available(uint64_t* bytes) {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  if (!GlobalMemoryStatusEx(&status)) return ERROR_GEN_FAILURE;
+  *bytes = status.ullAvailPhys;
+  return NO_ERROR;
+}
+
+uint16_t WindowsSystem::put_message(std::string_view line) {
+  messages_.emplace_back(line);
+  return NO_ERROR;
+}
+
+void WindowsSystem::write_messages() {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  const bool console = error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode);
+  for (const std::string& message : messages_) {
+    DWORD written = 0;
+    if (console) {
+      std::wstring wide;
+      for (char c : message) wide += static_cast<wchar_t>(CP437_GLYPHS[static_cast<uint8_t>(c)]);
+      wide += L"\r\n";
+      WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    } else {
+      std::string text = utf8_from_cp437(message) + "\r\n";
+      WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
+  }
+  messages_.clear();
+}

@@ -1,0 +1,21 @@
+// The clock, the memory figure and standard error on Windows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "win32.h"
+
+class WindowsSystem : public System {
+ public:
+  uint16_t date_time(DATETIME* now) override;
+  uint16_t memory_available(uint64_t* bytes) override;
+  uint16_t put_message(std::string_view line) override;
+  // Writes the messages held back so far to standard error: as UTF-16 glyphs to a console,
+  // otherwise as UTF-8 lines ended with CR LF.
+  void write_messages();
+
+ private:
+  std::vector<std::string> messages_;
+};
