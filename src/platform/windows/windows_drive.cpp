@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 #include "cp437.h"
 
@@ -126,9 +127,10 @@ std::optional<RawEntry> entry_at(const std::wstring& path, DWORD* error) {
 }
 
 bool is_link(const RawEntry& entry) {
+  // Wine marks a link with no tag.
   return (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
          (entry.reparse_tag == IO_REPARSE_TAG_SYMLINK ||
-          entry.reparse_tag == IO_REPARSE_TAG_MOUNT_POINT);
+          entry.reparse_tag == IO_REPARSE_TAG_MOUNT_POINT || entry.reparse_tag == 0);
 }
 
 struct Metadata {
@@ -210,6 +212,25 @@ std::vector<ShortName> short_names_of_read(const std::vector<RawEntry>& entries)
 
 bool is_dots(const std::wstring& name) { return name == L"." || name == L".."; }
 
+// The entry a final component names as a long name, where it is one: it holds a dot and no
+// wildcard and is not a valid 8.3 name (which is matched as a pattern). The exact name first,
+// then the first one equal to it without regard to case.
+std::optional<size_t> named_entry(const std::vector<RawEntry>& entries,
+                                  std::string_view component) {
+  if (component.find('.') == std::string_view::npos ||
+      component.find_first_of("*?") != std::string_view::npos || component == "." ||
+      component == ".." || as_short_name(wide_from_cp437(component)))
+    return std::nullopt;
+  std::wstring wide = wide_from_cp437(component);
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].name == wide) return i;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (CompareStringOrdinal(entries[i].name.data(), static_cast<int>(entries[i].name.size()),
+                             wide.data(), static_cast<int>(wide.size()), TRUE) == CSTR_EQUAL)
+      return i;
+  return std::nullopt;
+}
+
 }  // namespace
 
 uint16_t service_error(DWORD error) {
@@ -277,15 +298,31 @@ PackedTime pack_file_time(FILETIME time) {
 
 std::vector<ShortName> short_names_of(const std::vector<VolumeEntry>& entries) {
   std::vector<ShortName> names(entries.size());
-  std::vector<size_t> aliased;
+  std::vector<bool> named(entries.size());
+  // A name is an entry's own only where no other entry holds it too: volumes that make their
+  // short names by a hash (Wine's) give two entries the same one. Of those, the entry first in
+  // byte order keeps it.
+  std::unordered_map<std::string, size_t> holder;
   for (size_t i = 0; i < entries.size(); ++i) {
     std::optional<std::string> own = as_short_name(entries[i].short_name);
     if (!own) own = as_short_name(entries[i].name);
-    if (own)
-      names[i] = short_name(*own);
-    else
-      aliased.push_back(i);
+    if (!own) continue;
+    auto [at, first] = holder.try_emplace(*own, i);
+    if (!first) {
+      size_t& kept = at->second;
+      if (entries[i].name < entries[kept].name) {
+        named[kept] = false;
+        kept = i;
+      } else {
+        continue;
+      }
+    }
+    names[i] = short_name(*own);
+    named[i] = true;
   }
+  std::vector<size_t> aliased;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!named[i]) aliased.push_back(i);
   if (aliased.empty()) return names;
   // The names entries hold go in as they are, so that no alias equals one of them.
   NameBlock block;
@@ -468,6 +505,10 @@ Answer<std::unique_ptr<DirectorySearch>> WindowsDrives::find(std::string_view sp
     }
   }
   std::vector<ShortName> names = short_names_of_read(read.entries);
+  if (std::optional<size_t> one = named_entry(read.entries, pattern)) {
+    search->add(names[*one], metadata_of(dir.value, read.entries[*one]));
+    return {std::move(search), NO_ERROR};
+  }
   for (size_t i = 0; i < read.entries.size(); ++i)
     if (matches(compiled, names[i].view()))
       search->add(names[i], metadata_of(dir.value, read.entries[i]));
