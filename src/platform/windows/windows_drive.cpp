@@ -284,10 +284,16 @@ PackedTime pack_file_time(FILETIME time) {
     GetDynamicTimeZoneInformation(&z);
     return z;
   }();
+  // Read once: without it the call reads the zone again for every time.
+  static const TIME_ZONE_INFORMATION present = [] {
+    TIME_ZONE_INFORMATION z{};
+    GetTimeZoneInformation(&z);
+    return z;
+  }();
   SYSTEMTIME utc, local;
   if (!FileTimeToSystemTime(&time, &utc)) return EARLIEST;
   if (!(to_local_ex ? to_local_ex(&zone, &utc, &local)
-                    : SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)))
+                    : SystemTimeToTzSpecificLocalTime(&present, &utc, &local)))
     return EARLIEST;
   if (local.wYear < 1980) return EARLIEST;
   if (local.wYear > 2107) return LATEST;
