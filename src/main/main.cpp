@@ -4,6 +4,6 @@
 
 int main(int argc, char** argv) {
   std::unique_ptr<Host> host = start_host(argc, argv);
-  ExitStatus status = run_sequence(host->arguments());
+  ExitStatus status = run_program(host->arguments());
   return host->finish(status);
 }

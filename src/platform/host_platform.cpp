@@ -34,10 +34,10 @@ uint16_t HostSystem::date_time(DATETIME* now) {
   return NO_ERROR;
 }
 
-uint64_t mem_available_from_meminfo(std::string_view text) {
+std::optional<uint64_t> mem_available_from_meminfo(std::string_view text) {
   constexpr std::string_view KEY = "MemAvailable:";
   size_t at = text.find(KEY);
-  if (at == std::string_view::npos) return 0;
+  if (at == std::string_view::npos || (at != 0 && text[at - 1] != '\n')) return std::nullopt;
   uint64_t kib = 0;
   for (size_t i = at + KEY.size(); i < text.size() && text[i] != '\n'; ++i)
     if (text[i] >= '0' && text[i] <= '9') kib = kib * 10 + static_cast<uint64_t>(text[i] - '0');
@@ -59,11 +59,15 @@ uint16_t HostSystem::memory_available(uint64_t* bytes) {
   std::ifstream meminfo("/proc/meminfo");
   std::stringstream text;
   text << meminfo.rdbuf();
-  *bytes = mem_available_from_meminfo(text.str());
-  if (*bytes == 0) {
+  std::optional<uint64_t> available = mem_available_from_meminfo(text.str());
+  if (available) {
+    *bytes = *available;
+  } else {
     long pages = sysconf(_SC_AVPHYS_PAGES);
     long page_size = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && page_size > 0) *bytes = static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
+    *bytes = pages > 0 && page_size > 0
+                 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size)
+                 : 0;
   }
   memory_ = *bytes;
   return NO_ERROR;

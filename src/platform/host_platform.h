@@ -34,8 +34,8 @@ class HostSystem : public System {
 };
 
 // The memory available to new work from the text of /proc/meminfo (MemAvailable), in bytes;
-// 0 when the text has no such line.
-uint64_t mem_available_from_meminfo(std::string_view text);
+// none when the text has no such line (0 is a reading like any other).
+std::optional<uint64_t> mem_available_from_meminfo(std::string_view text);
 
 class HostPlatform : public Host {
  public:

@@ -47,14 +47,14 @@ struct Fixture {
 
 const std::vector<std::string> LISTING_TEXT = {
     "HIDDEN~1             0  2-03-01  4:05a ││ MAKEFILE         1,234  2-03-01  4:05a",
-    ".            <DIR>      2-03-01  4:05a ││ BIG     .BIN 4,882,812K 2-03-01  4:05a",
+    ".            <DIR>      2-03-01  4:05a ││ BIG     .BIN    4,768M  2-03-01  4:05a",
     "..           <DIR>      2-03-01  4:05a ││ A       .C           5  2-03-01  4:05a",
     "MYDOCU~1     <DIR>      2-03-01  4:05a ││ LONGFI~1.TEX 2,000,000  2-03-01  4:05a",
     "SUB          <DIR>      2-03-01  4:05a ││ README  .TXT   100,000  2-03-01  4:05a",
 };
 const std::vector<std::string> LISTING_ATTRIBUTES = {
     "yyyyyyyyyyy gggggggggg bbbbbbbbbbbbbbb rr ccccccccccc gggggggggg bbbbbbbbbbbbbbb",
-    "WWWWWWWWWWW WWWWWW     bbbbbbbbbbbbbbb rr ccccccccccccgggggggggggbbbbbbbbbbbbbbb",
+    "WWWWWWWWWWW WWWWWW     bbbbbbbbbbbbbbb rr ccccccccccccgggggggggg bbbbbbbbbbbbbbb",
     "WWWWWWWWWWW WWWWWW     bbbbbbbbbbbbbbb rr ccccccccccc gggggggggg bbbbbbbbbbbbbbb",
     "WWWWWWWWWWW WWWWWW     bbbbbbbbbbbbbbb rr ccccccccccccgggggggggg bbbbbbbbbbbbbbb",
     "WWWWWWWWWWW WWWWWW     bbbbbbbbbbbbbbb rr ccccccccccccgggggggggg bbbbbbbbbbbbbbb",

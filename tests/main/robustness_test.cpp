@@ -105,9 +105,12 @@ TEST(Robustness, HostileNamesNeverDriveTheTerminal) {
 TEST(Robustness, HostileArgumentsAndMessages) {
   TempDir tmp;
   const std::string hostile = "\x1b[31m\x07\x9b\xc2\x9b\r\n\b\x7f\xff";
+  // A directory of that name is not there: the listing is empty and the message says so.
   ShellResult listed = run_shell(BINARY + " " + quote(hostile) + " | cat");
-  EXPECT_EQ(exit_code(listed.status), 0);
+  EXPECT_EQ(exit_code(listed.status), 2);
+  EXPECT_NE(listed.err.find("no such directory"), std::string::npos) << listed.err;
   EXPECT_EQ(find_control_bytes(listed.out), "");
+  EXPECT_EQ(find_control_bytes(listed.err), "");
   PtyResult raw = run_on_pty({BINARY, hostile}, tmp.path(), TERMINAL_ENV);
   EXPECT_EQ(find_control_bytes(raw.output), "");
 
@@ -249,8 +252,10 @@ TEST(Robustness, DeepPathsAndLongArguments) {
     int status;
   };
   const Row rows[] = {
-      {"", 0}, {std::string(259, 'A'), 0}, {std::string(260, 'A'), 2}, {std::string(5000, 'A'), 2},
-      {"..\\..\\..\\..\\..\\..\\..\\..\\..\\..", 0}, {"C:", 0}, {"Q:\\", 0}, {"\\\\", 0}, {"1:", 0},
+      // A dotless name is a directory, kept whole: 259 of them pass the specification's limit.
+      {"", 0}, {std::string(259, 'A'), 2}, {std::string(260, 'A'), 2}, {std::string(5000, 'A'), 2},
+      {"\\" + std::string(200, 'A') + ".TXT", 0},
+      {"..\\..\\..\\..\\..\\..\\..\\..\\..\\..", 0}, {"C:", 0}, {"Q:\\", 2}, {"\\\\", 0}, {"1:", 2},
   };
   for (const Row& row : rows) {
     ShellResult run = run_shell("cd " + quote(tmp.path()) + " && " + BINARY + " " + quote(row.argument) + " | cat");
@@ -263,10 +268,13 @@ TEST(Robustness, DeepPathsAndLongArguments) {
 TEST(Robustness, PatternsAreLinear) {
   TempDir tmp;
   for (int i = 0; i < 200; ++i) tmp.file(std::string(250, 'A') + std::to_string(i) + "B");
-  for (const char* pattern : {"********************************A", "*A*A*A*A*A*B", "?*?*?*?*?*.*"}) {
+  // Without a dot the last component names a directory, which is not there.
+  const std::pair<const char*, int> patterns[] = {
+      {"********************************A", 2}, {"*A*A*A*A*A*B", 2}, {"?*?*?*?*?*.*", 0}};
+  for (const auto& [pattern, status] : patterns) {
     auto start = std::chrono::steady_clock::now();
     ShellResult run = run_shell("cd " + quote(tmp.path()) + " && timeout 10 " + BINARY + " " + quote(pattern) + " | cat");
-    EXPECT_EQ(exit_code(run.status), 0) << pattern;
+    EXPECT_EQ(exit_code(run.status), status) << pattern;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << pattern;
   }
 }
@@ -299,8 +307,8 @@ TEST(Robustness, SizesAndTimes) {
   for (const char* tz : {"TZ=UTC", "TZ=Nowhere/Bogus", "TZ=:/nonexistent", "TZ='<+99>-99'"}) {
     ShellResult run = run_shell("cd " + quote(dir) + " && " + tz + " " + BINARY + " | cat");
     EXPECT_EQ(exit_code(run.status), 0) << tz;
-    EXPECT_NE(run.out.find(" 4,194,303K"), std::string::npos) << tz;  // 4294967295 bytes
-    EXPECT_NE(run.out.find(" 4,194,304K"), std::string::npos) << tz;
+    EXPECT_NE(run.out.find("    4,095M"), std::string::npos) << tz;  // 4294967295 bytes
+    EXPECT_NE(run.out.find("    4,096M"), std::string::npos) << tz;
     if (huge) {
       EXPECT_NE(run.out.find(" 8,388,607T"), std::string::npos) << tz;
       EXPECT_NE(run.out.find("Bytes Used:16,777,215T"), std::string::npos) << run.out;  // held at 2^64 - 1
