@@ -120,7 +120,7 @@ HostTerminal::HostTerminal(const HostMode& mode)
     : mode_(mode),
       renderer_(mode.charset),
       size_{mode.rows, mode.cols},
-      decoder_(mode.charset == Charset::utf8) {
+      decoder_(mode.charset) {
   if (mode.keys == KeySource::standard_input) {
     key_fd_ = STDIN_FILENO;
   } else if (mode.keys == KeySource::controlling_terminal) {

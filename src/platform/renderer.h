@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "backend.h"
-
-enum class Charset { utf8, ascii };
+#include "cp437.h"
 
 struct TerminalSize {
   uint16_t rows = 25;
