@@ -104,22 +104,12 @@ void set_restore_bytes(bool terminal_started, bool cursor_at_line_start) {
   restore_length = static_cast<sig_atomic_t>(bytes.size());
 }
 
-TerminalSize query_size(const HostMode& mode) {
-  struct winsize ws{};
-  TerminalSize size{mode.rows, mode.cols};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) {
-    size.rows = ws.ws_row ? ws.ws_row : 25;
-    size.cols = ws.ws_col ? ws.ws_col : 80;
-  }
-  return size;
-}
-
 }  // namespace
 
 HostTerminal::HostTerminal(const HostMode& mode)
     : mode_(mode),
       renderer_(mode.charset),
-      size_{mode.rows, mode.cols},
+      size_(mode.terminal),
       decoder_(mode.charset) {
   if (mode.keys == KeySource::standard_input) {
     key_fd_ = STDIN_FILENO;
@@ -200,8 +190,7 @@ void HostTerminal::paint(const ScreenState& screen) {
   started_ = true;
   write_out(out);
   tty_col_ = 0;
-  int col = std::min<int>(screen.cursor_col, size_.cols - 1);
-  set_restore_bytes(true, col == 0);
+  set_restore_bytes(true, screen.cursor_col == 0);
 }
 
 void HostTerminal::teletype(std::string_view text, const ScreenState&) {
@@ -245,7 +234,10 @@ void HostTerminal::show(const ScreenState& screen, ShowReason reason) {
 
 void HostTerminal::handle_signals() {
   if (!resized && !continued) return;
-  if (resized) size_ = query_size(mode_);
+  if (resized) {
+    TerminalSize now = read_terminal_size();
+    size_ = terminal_size(now.rows, now.cols);
+  }
   resized = 0;
   continued = 0;
   if (started_) {

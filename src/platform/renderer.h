@@ -19,8 +19,10 @@ void append_glyph(std::string& out, uint8_t ch, Charset charset);
 // Brings a terminal's normal screen from what was last sent to what the cell screen holds,
 // sending only what changed: a cursor move only where the next cell is not where the cursor
 // stands, a colour change only where the attribute changes. Every cell's colours are explicit;
-// blank cells are spaces in their attribute. The part of the screen outside the terminal is
-// left out; the part of the terminal outside the screen is erased whenever all is repainted.
+// blank cells are spaces in their attribute. The very first frame scrolls what the terminal
+// showed up into its scrollback. A terminal smaller than the screen shows the part of it that
+// holds the cursor; the part of the terminal outside the screen is erased whenever all is
+// repainted. Teletype scrolling scrolls the screen's rows only, never the terminal's below them.
 class TerminalRenderer {
  public:
   explicit TerminalRenderer(Charset charset) : charset_(charset) {}
@@ -35,13 +37,17 @@ class TerminalRenderer {
  private:
   void move_to(int row, int col, std::string& out);
   void set_attr(uint8_t attr, std::string& out);
+  void reset_attr(std::string& out);
 
   Charset charset_;
   bool known_ = false;
+  bool ever_painted_ = false;
   std::vector<Cell> shown_;
   std::vector<uint8_t> row_known_;
   TerminalSize size_;
   uint16_t screen_rows_ = 0;
+  int top_ = 0;  // the screen's row and column shown at the terminal's top left
+  int left_ = 0;
   uint64_t scrolled_seen_ = 0;
   int cursor_row_ = -1;  // where the terminal's cursor stands; -1: unknown
   int cursor_col_ = -1;
