@@ -17,6 +17,7 @@ HostMode decide_host_mode(const HostFacts& facts) {
   mode.charset = codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" || codeset == "utf8"
                      ? Charset::utf8
                      : Charset::ascii;
+  mode.colours = facts.no_color && !facts.no_color->empty() ? Colours::none : Colours::full;
   bool usable_term = facts.term.has_value() && !facts.term->empty() && *facts.term != "dumb";
   if (facts.stdout_is_terminal && usable_term) {
     mode.screen = ScreenMode::terminal;
@@ -41,6 +42,7 @@ HostFacts read_host_facts() {
   facts.stdout_is_terminal = isatty(STDOUT_FILENO) == 1;
   facts.stdin_is_terminal = isatty(STDIN_FILENO) == 1;
   if (const char* term = std::getenv("TERM")) facts.term = term;
+  if (const char* no_color = std::getenv("NO_COLOR")) facts.no_color = no_color;
   if (facts.stdout_is_terminal) {
     TerminalSize size = read_terminal_size();
     facts.terminal_rows = size.rows;

@@ -18,12 +18,14 @@ struct HostFacts {
   uint16_t terminal_rows = 0;            // as the kernel reports them; 0 when it does not
   uint16_t terminal_cols = 0;
   bool stdout_is_open = true;
+  std::optional<std::string_view> no_color{};  // NO_COLOR, if set
 };
 
 struct HostMode {
   bool output_closed = false;  // standard output was closed: every write fails
   ScreenMode screen = ScreenMode::text;
   Charset charset = Charset::ascii;
+  Colours colours = Colours::full;
   KeySource keys = KeySource::none;
   // The screen's size when the program starts: the terminal's, at most 255 by 255.
   uint16_t rows = 25;
@@ -35,6 +37,7 @@ struct HostMode {
 // mode (80 by 25) otherwise. Keys come from standard input when it is a terminal, else from the
 // controlling terminal, and there are none when standard output is not a terminal. A size the
 // terminal does not report reads as 80 by 25; the screen has at most 255 rows and columns.
+// NO_COLOR set and not empty draws the terminal's screen without colour.
 HostMode decide_host_mode(const HostFacts& facts);
 
 // A terminal's size from what the kernel reports: 80 by 25 where it reports 0.

@@ -108,7 +108,7 @@ void set_restore_bytes(bool terminal_started, bool cursor_at_line_start) {
 
 HostTerminal::HostTerminal(const HostMode& mode)
     : mode_(mode),
-      renderer_(mode.charset),
+      renderer_(mode.charset, mode.colours),
       size_(mode.terminal),
       decoder_(mode.charset) {
   if (mode.keys == KeySource::standard_input) {

@@ -56,6 +56,25 @@ std::string sgr_for(uint8_t attr) {
   return text;
 }
 
+namespace {
+
+constexpr uint8_t REVERSE = 0x70;  // what a monochrome attribute keeps: reverse video and bold
+constexpr uint8_t BOLD = 0x08;
+
+uint8_t monochrome(uint8_t attr) {
+  return static_cast<uint8_t>(((attr >> 4) != 0 ? REVERSE : 0) | (attr & BOLD));
+}
+
+}  // namespace
+
+std::string monochrome_sgr_for(uint8_t attr) {
+  uint8_t style = monochrome(attr);
+  std::string out = "\x1b[0";
+  if (style & BOLD) out += ";1";
+  if (style & REVERSE) out += ";7";
+  return out + "m";
+}
+
 void TerminalRenderer::move_to(int row, int col, std::string& out) {
   if (row == cursor_row_ && col == cursor_col_) return;
   char text[32];
@@ -66,9 +85,10 @@ void TerminalRenderer::move_to(int row, int col, std::string& out) {
 }
 
 void TerminalRenderer::set_attr(uint8_t attr, std::string& out) {
-  if (attr_ == attr) return;
-  out += sgr_for(attr);
-  attr_ = attr;
+  int shown = colours_ == Colours::full ? attr : monochrome(attr);
+  if (attr_ == shown) return;
+  out += colours_ == Colours::full ? sgr_for(attr) : monochrome_sgr_for(attr);
+  attr_ = shown;
 }
 
 void TerminalRenderer::reset_attr(std::string& out) {
@@ -142,7 +162,8 @@ void TerminalRenderer::render(const ScreenState& screen, TerminalSize size, std:
       }
       move_to(r - top, c - left, out);
       set_attr(cell.attr, out);
-      append_glyph(out, cell.ch, charset_);
+      bool invisible = colours_ == Colours::none && (cell.attr >> 4) == (cell.attr & 0x0F);
+      append_glyph(out, invisible ? ' ' : cell.ch, charset_);
       old = cell;
       // With autowrap off the cursor stays on the last column.
       if (c - left + 1 < size.cols) ++cursor_col_;

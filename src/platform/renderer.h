@@ -8,6 +8,9 @@
 #include "backend.h"
 #include "cp437.h"
 
+// Whether the screen is drawn in its colours or in the terminal's own (NO_COLOR).
+enum class Colours { full, none };
+
 struct TerminalSize {
   uint16_t rows = 25;
   uint16_t cols = 80;
@@ -23,9 +26,15 @@ void append_glyph(std::string& out, uint8_t ch, Charset charset);
 // showed up into its scrollback. A terminal smaller than the screen shows the part of it that
 // holds the cursor; the part of the terminal outside the screen is erased whenever all is
 // repainted. Teletype scrolling scrolls the screen's rows only, never the terminal's below them.
+//
+// With Colours::none every cell is drawn in the terminal's default colours, and an attribute
+// keeps what those can show: reverse video where its background is not black (the header bar
+// and the summary line), bold where its foreground is bright (directory names, the prompt). A
+// cell whose foreground is its background shows as a blank, as it looks in colour.
 class TerminalRenderer {
  public:
-  explicit TerminalRenderer(Charset charset) : charset_(charset) {}
+  explicit TerminalRenderer(Charset charset, Colours colours = Colours::full)
+      : charset_(charset), colours_(colours) {}
 
   // Forgets what the terminal shows: the next frame repaints everything.
   void invalidate() { known_ = false; }
@@ -40,6 +49,7 @@ class TerminalRenderer {
   void reset_attr(std::string& out);
 
   Charset charset_;
+  Colours colours_;
   bool known_ = false;
   bool ever_painted_ = false;
   std::vector<Cell> shown_;
@@ -57,6 +67,9 @@ class TerminalRenderer {
 
 // The SGR sequence that selects an attribute's colours.
 std::string sgr_for(uint8_t attr);
+
+// The SGR sequence that selects what an attribute keeps without colour.
+std::string monochrome_sgr_for(uint8_t attr);
 
 // The screen's rows as lines of text, up to the last row that is not blank, each without its
 // trailing blanks and ending in a line feed.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +33,18 @@ size_t columns(const std::string& row) {
   size_t n = 0;
   for (unsigned char c : row) n += (c & 0xC0) != 0x80;
   return n;
+}
+
+// The parameters of every SGR sequence in a row.
+std::set<int> sgr_parameters(const std::string& row) {
+  std::set<int> found;
+  for (size_t at = row.find("\x1b["); at != std::string::npos; at = row.find("\x1b[", at + 1)) {
+    size_t end = row.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || row[end] != 'm') continue;
+    std::istringstream list(row.substr(at + 2, end - at - 2));
+    for (std::string p; std::getline(list, p, ';');) found.insert(p.empty() ? 0 : std::stoi(p));
+  }
+  return found;
 }
 
 class TerminalScreen : public ::testing::Test {
@@ -117,6 +131,33 @@ TEST_F(TerminalScreen, AResizeThatGrowsTheTerminalErasesBeyondTheScreen) {
   })) << "something of what was there before shows beside or under the screen";
   tmux.send_keys("Escape");
   EXPECT_TRUE(tmux.wait_for_text("rc=1"));
+}
+
+// NO_COLOR: the same screen in the terminal's own colours, with reverse video and bold only.
+TEST_F(TerminalScreen, NoColorDrawsWithReverseAndBoldOnly) {
+  tmp.dir("sub");
+  tmp.file("a.c", 5);
+  Tmux coloured(80, 10, tmp.path());
+  start(coloured);
+  ASSERT_TRUE(coloured.wait_for_text("rc=0"));
+  Tmux plain(80, 10, tmp.path());
+  start(plain, "export NO_COLOR=1; ");
+  ASSERT_TRUE(plain.wait_for_text("rc=0"));
+
+  std::vector<std::string> text = plain.text();
+  std::vector<std::string> styled = plain.styled_text();
+  ASSERT_GE(styled.size(), 5u);
+  for (int r = 1; r <= 2; ++r) EXPECT_EQ(text[r], coloured.text()[r]) << r;  // the same layout
+  for (const std::string& row : styled) {
+    for (int p : sgr_parameters(row)) {
+      bool colour = (p >= 30 && p <= 38) || (p >= 40 && p <= 48) || (p >= 90 && p <= 107);
+      EXPECT_FALSE(colour) << "SGR " << p << " in " << row;
+    }
+  }
+  EXPECT_TRUE(sgr_parameters(styled[0]).count(7)) << "the header bar in reverse video";
+  EXPECT_TRUE(text[3].starts_with("Bytes Used")) << text[3];
+  EXPECT_TRUE(sgr_parameters(styled[3]).count(7)) << "the summary line in reverse video";
+  EXPECT_TRUE(sgr_parameters(styled[1]).count(1)) << "a directory's name in bold";
 }
 
 }  // namespace

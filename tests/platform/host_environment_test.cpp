@@ -13,6 +13,7 @@ TEST(HostMode, DecidesFromTheFacts) {
     uint16_t rows, cols;  // the screen's
     Charset charset;
     uint16_t terminal_rows = 25, terminal_cols = 80;
+    Colours colours = Colours::full;
   };
   const Row rows[] = {
       {"terminal", {true, true, "xterm", "UTF-8", 40, 100}, ScreenMode::terminal,
@@ -34,6 +35,12 @@ TEST(HostMode, DecidesFromTheFacts) {
        255, 80, Charset::utf8, 300, 80},
       {"more than 255 columns", {true, true, "xterm", "UTF-8", 50, 400}, ScreenMode::terminal,
        KeySource::standard_input, 50, 255, Charset::utf8, 50, 400},
+      {"NO_COLOR: the terminal's own colours", {true, true, "xterm", "UTF-8", 25, 80, true, "1"},
+       ScreenMode::terminal, KeySource::standard_input, 25, 80, Charset::utf8, 25, 80,
+       Colours::none},
+      {"NO_COLOR empty counts as unset", {true, true, "xterm", "UTF-8", 25, 80, true, ""},
+       ScreenMode::terminal, KeySource::standard_input, 25, 80, Charset::utf8, 25, 80,
+       Colours::full},
       {"C locale", {true, true, "xterm", "ANSI_X3.4-1968", 25, 80}, ScreenMode::terminal,
        KeySource::standard_input, 25, 80, Charset::ascii},
   };
@@ -44,6 +51,7 @@ TEST(HostMode, DecidesFromTheFacts) {
     EXPECT_EQ(mode.rows, row.rows) << row.name;
     EXPECT_EQ(mode.cols, row.cols) << row.name;
     EXPECT_EQ(mode.charset, row.charset) << row.name;
+    EXPECT_EQ(mode.colours, row.colours) << row.name;
     if (mode.screen == ScreenMode::terminal) {
       EXPECT_EQ(mode.terminal.rows, row.terminal_rows) << row.name;
       EXPECT_EQ(mode.terminal.cols, row.terminal_cols) << row.name;

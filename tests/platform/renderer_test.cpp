@@ -286,6 +286,42 @@ TEST(TerminalRenderer, ASmallerTerminalShowsThePartThatHoldsTheCursor) {
     for (int c = r < 8 ? 10 : 0; c < 12; ++c) ASSERT_EQ(grown.glyph(r, c), U' ') << r << "," << c;
 }
 
+// Without colour (NO_COLOR): every cell in the terminal's default colours, reverse video
+// where the background is not black, bold where the foreground is bright, black on black blank.
+TEST(TerminalRenderer, WithoutColourKeepsReverseAndBoldOnly) {
+  ScreenState s = make_screen(2, 4);
+  put(s, 0, 0, "AB", 0x1D);  // the header bar
+  put(s, 0, 2, "cd", 0x0F);  // a directory's name
+  put(s, 1, 0, "e", 0x02);
+  put(s, 1, 1, "f", 0x00);   // black on black
+  put(s, 1, 2, "g", 0x4E);  // the summary line
+  put(s, 1, 3, "h", 0x0B);
+  TerminalRenderer renderer(Charset::utf8, Colours::none);
+  std::string out;
+  renderer.render(s, TerminalSize{2, 4}, out);
+  EXPECT_EQ(out,
+            "\x1b[2;1H\n\n\x1b[?25l"
+            "\x1b[1;1H\x1b[0;1;7mAB\x1b[0;1mcd"
+            "\x1b[2;1H\x1b[0me \x1b[0;1;7mg\x1b[0;1mh"
+            "\x1b[0m\x1b[1;1H\x1b[?25h");
+
+  Emulator emu(2, 4);
+  emu.feed(out);
+  EXPECT_EQ(emu.text(0, 4), "ABcd");
+  EXPECT_EQ(emu.text(1, 4), "e gh");
+  const char* reverse[] = {"RR..", "..R."};
+  const char* bold[] = {"BBBB", "..BB"};
+  for (int r = 0; r < 2; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      VTermScreenCell cell = emu.cell(r, c);
+      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) << r << "," << c;
+      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << r << "," << c;
+      EXPECT_EQ(cell.attrs.reverse != 0, reverse[r][c] == 'R') << r << "," << c;
+      EXPECT_EQ(cell.attrs.bold != 0, bold[r][c] == 'B') << r << "," << c;
+    }
+  }
+}
+
 TEST(TerminalRenderer, AsciiWithoutUtf8) {
   ScreenState s = make_screen(4, 80);
   put(s, 0, 0, "\xb3\x82\x01", 0x07);
