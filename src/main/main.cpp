@@ -1,4 +1,7 @@
 // corvane: lists one directory in two coloured columns, page by page.
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +12,10 @@ int main(int argc, char** argv) {
   HostPlatform host;
   std::vector<std::string> arguments;
   if (argc > 1) arguments.push_back(host.argument_text(argv[1]));
-  int status = run_sequence(arguments);
-  host.finish();
+  ExitStatus status = run_sequence(arguments);
+  if (std::optional<int> error = host.finish()) {
+    std::fprintf(stderr, "corvane: cannot write to standard output: %s\n", std::strerror(*error));
+    status = EXIT_OUTPUT_FAILED;
+  }
   return status;
 }

@@ -9,6 +9,8 @@ enum ExitStatus : int {
   EXIT_LISTED = 0,   // the whole listing was shown
   EXIT_ABORTED = 1,  // Escape at a page pause
   EXIT_REFUSED = 2,  // a refused argument or screen, or a directory that could not be read
+  // Standard output could not be written (a full disk).
+  EXIT_OUTPUT_FAILED = 2,
 };
 
 // Sets the screen to 80 columns, resolves the first argument (CP437; further ones are ignored)

@@ -14,6 +14,7 @@ HostMode decide_host_mode(const HostFacts& facts) {
   HostMode mode;
   mode.output_closed = !facts.stdout_is_open;
   std::string_view codeset = facts.codeset;
+  mode.codeset = codeset;
   mode.charset = codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" || codeset == "utf8"
                      ? Charset::utf8
                      : Charset::ascii;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "renderer.h"
@@ -25,6 +26,7 @@ struct HostMode {
   bool output_closed = false;  // standard output was closed: every write fails
   ScreenMode screen = ScreenMode::text;
   Charset charset = Charset::ascii;
+  std::string codeset;  // the locale's character set, by the name the host gives it
   Colours colours = Colours::full;
   KeySource keys = KeySource::none;
   // The screen's size when the program starts: the terminal's, at most 255 by 255.

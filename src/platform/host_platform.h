@@ -46,8 +46,9 @@ class HostPlatform {
   // hold, and for control characters).
   std::string argument_text(const char* argument) const;
 
-  // Shows the screen a last time, gives the terminal back and writes the held messages.
-  void finish();
+  // Shows the screen a last time, gives the terminal back and writes the held messages. The
+  // errno of a write to standard output that failed, if one did.
+  std::optional<int> finish();
 
  private:
   HostMode mode_;
@@ -55,4 +56,5 @@ class HostPlatform {
   HostDrives drives_;
   HostSystem system_;
   bool finished_ = false;
+  std::optional<int> output_failure_;
 };
