@@ -32,5 +32,5 @@ class TerminalDisplay : public Display {
   TerminalSize size_;
   const ScreenState* shown_ = nullptr;  // the screen last shown
   bool started_ = false;                // whether a frame was sent
-  int tty_col_ = 0;                     // the column teletype output has reached before it
+  int tty_col_ = 0;                     // the column teletype output reached before any frame
 };
