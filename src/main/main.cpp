@@ -5,5 +5,6 @@
 int main(int argc, char** argv) {
   std::unique_ptr<Host> host = start_host(argc, argv);
   ExitStatus status = run_program(host->arguments());
-  return host->finish(status);
+  if (!host->finish()) status = EXIT_OUTPUT_FAILED;
+  return status;
 }

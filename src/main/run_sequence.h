@@ -9,6 +9,8 @@ enum ExitStatus : int {
   EXIT_LISTED = 0,   // the whole listing was shown
   EXIT_ABORTED = 1,  // Escape at a page pause
   EXIT_REFUSED = 2,  // a refused argument, option or screen, or a directory not reached or read
+  // Standard output could not be written (a full disk).
+  EXIT_OUTPUT_FAILED = 2,
 };
 
 // Runs the program on its command-line arguments (CP437): --help and --version write their

@@ -101,7 +101,7 @@ TEST(DirectoryScan, RealDirectoryThroughTheHostDrive) {
   scan_directory(pattern.c_str());
   ASSERT_EQ(entry_count, 1u);
   EXPECT_EQ(name_of(0), "SMALL   .C ");
-  host.finish(0);
+  host.finish();
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include <climits>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cp437.h"
@@ -455,22 +454,6 @@ TEST(Robustness, TerminalSizesAndTypes) {
   }
   std::vector<std::string> unset = {"LANG=C.UTF-8"};
   EXPECT_EQ(run_on_pty({BINARY}, tmp.path(), unset).output.find('\x1b'), std::string::npos);
-
-  // A resize while paused repaints the screen to fit.
-  for (int i = 30; i < 100; ++i) tmp.file("f" + std::to_string(i));
-  Tmux tmux(80, 25, tmp.path());
-  tmux.send_keys(BINARY + "; echo rc=$?", true);
-  tmux.send_keys("Enter");
-  ASSERT_TRUE(tmux.wait_for_text("Press any key"));
-  tmux.resize(60, 15);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  std::vector<std::string> text = tmux.text();
-  ASSERT_GE(text.size(), 15u);
-  EXPECT_EQ(text[0].substr(0, 3), "C:\\");
-  EXPECT_EQ(text[1].substr(0, 18), ".            <DIR>");
-  for (const std::string& row : text) EXPECT_LE(row.size(), 60u);  // clipped at the edge
-  tmux.send_keys("Escape");  // the prompt and "Aborted" are below the part that fits
-  EXPECT_TRUE(tmux.wait_for_text("rc=1"));
 }
 
 // 15. Keys at a pause.

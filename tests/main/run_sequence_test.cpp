@@ -26,7 +26,7 @@ TEST(RunSequence, RefusesBeforeDrawingAnything) {
     fake.install();
     EXPECT_EQ(run_sequence({row.argument}), EXIT_REFUSED) << row.name;
     EXPECT_EQ(fake.system.messages, std::vector<std::string>{row.message}) << row.name;
-    EXPECT_EQ(screen_state().drawn, 0u) << row.name;
+    EXPECT_EQ(screen_state().draw_count, 0u) << row.name;
     EXPECT_TRUE(fake.drives.searched.empty()) << row.name;
   }
 }
@@ -83,7 +83,7 @@ TEST(RunSequence, OptionsComeBeforeTheName) {
     EXPECT_EQ(fake.drives.searched, row.searched) << row.arguments[0];
     EXPECT_EQ(fake.system.messages, row.messages) << row.arguments[0];
     if (row.searched.empty()) {
-      EXPECT_EQ(screen_state().drawn, 0u) << row.arguments[0];
+      EXPECT_EQ(screen_state().draw_count, 0u) << row.arguments[0];
     }
   }
 }

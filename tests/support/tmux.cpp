@@ -94,6 +94,23 @@ std::vector<std::string> Tmux::text() const {
   return rows;
 }
 
+std::vector<std::string> Tmux::styled_text() const {
+  std::vector<std::string> rows;
+  std::istringstream in(run("capture-pane -p -e -t 0"));
+  for (std::string line; std::getline(in, line);) rows.push_back(line);
+  return rows;
+}
+
+std::vector<std::string> Tmux::history() const {
+  std::vector<std::string> lines;
+  std::istringstream in(run("capture-pane -p -S - -t 0"));
+  for (std::string line; std::getline(in, line);) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 std::vector<std::string> Tmux::attributes() const {
   std::vector<std::string> rows;
   std::istringstream in(run("capture-pane -p -e -t 0"));

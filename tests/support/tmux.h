@@ -20,6 +20,10 @@ class Tmux {
   // The screen's colours, one letter a cell (the legend of the fake platform's attributes; '?'
   // for a cell in the terminal's default colours or in colours the program never uses).
   std::vector<std::string> attributes() const;
+  // The screen's rows as tmux writes them with their styles (SGR sequences left in).
+  std::vector<std::string> styled_text() const;
+  // Every line the pane holds, its scrollback first, then the screen (trailing blanks dropped).
+  std::vector<std::string> history() const;
   // The cursor's row and column.
   std::pair<int, int> cursor() const;
   // Waits until a file exists and holds a line, for at most the given seconds; its text.
