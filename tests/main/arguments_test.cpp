@@ -7,18 +7,13 @@
 #include <vector>
 
 #include "pty_run.h"
+#include "shell_quote.h"
 #include "temp_dir.h"
 #include "tmux.h"
 
 namespace {
 
 const std::string BINARY = CORVANE_BINARY;
-
-std::string quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 

@@ -90,7 +90,9 @@ TEST_F(HostDriveTest, ResolvesMixedCaseAliasesDotsAndRefusesFilesAsDirectories) 
   Listing root = search(drives, "C:\\..\\..\\*.*");
   EXPECT_EQ(root.first_result, NO_ERROR);
   EXPECT_FALSE(root.entries.count("."));
-  EXPECT_TRUE(root.entries.count("TMP") || root.entries.count("USR"));
+  // It holds the first directory on the way to the test's own.
+  std::string top = base.substr(3, base.find('\\', 3) - 3);
+  EXPECT_TRUE(root.entries.count(top)) << top;
 }
 
 TEST_F(HostDriveTest, ListsDotEntriesFirstThenShortNamesMatchingThePattern) {
@@ -251,13 +253,15 @@ TEST_F(HostDriveTest, RemovedWorkingDirectoryCannotBeNamedOrSearched) {
 }
 
 TEST_F(HostDriveTest, UnreadableDirectoriesAreNotEmptyOnes) {
-  tmp.dir("locked");
-  tmp.dir("blind/inside");
-  tmp.file("blind/file.txt", 3);
-  chmod(tmp.path().c_str(), 0755);
-  chmod((tmp.path() + "/locked").c_str(), 0);
-  chmod((tmp.path() + "/blind").c_str(), 0444);  // names readable, entries not reachable
-  std::string base = spec_of(drives, tmp.path(), "");
+  std::string parent = unprivileged_parent();
+  if (parent.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the temporary directory";
+  TempDir reachable(parent);
+  reachable.dir("locked");
+  reachable.dir("blind/inside");
+  reachable.file("blind/file.txt", 3);
+  chmod((reachable.path() + "/locked").c_str(), 0);
+  chmod((reachable.path() + "/blind").c_str(), 0444);  // names readable, entries not reachable
+  std::string base = spec_of(drives, reachable.path(), "");
   AsUnprivilegedUser user;
   EXPECT_EQ(search(drives, base + "\\LOCKED\\*.*").first_result, ERROR_ACCESS_DENIED);
   Listing blind = search(drives, base + "\\BLIND\\*.*");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cp437.h"
+#include "screen_legend.h"
 
 namespace {
 
@@ -76,12 +77,6 @@ ScreenState make_screen(uint16_t rows = 25, uint16_t cols = 80) {
 void put(ScreenState& s, uint16_t row, uint16_t col, std::string_view text, uint8_t attr) {
   for (size_t i = 0; i < text.size(); ++i)
     s.cells[size_t{row} * s.cols + col + i] = Cell{static_cast<uint8_t>(text[i]), attr};
-}
-
-// The ANSI palette index a text attribute's foreground or background must show as.
-int ansi_index(int cga) {
-  constexpr int map[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return map[cga & 7] + (cga & 8);
 }
 
 void expect_shows(const Emulator& emu, const ScreenState& s, int rows, int cols) {

@@ -1,12 +1,13 @@
 // A private tmux server running one window at a fixed size, for end-to-end runs of the program.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class Tmux {
  public:
-  // Starts a shell in a window of the given size, in directory dir.
+  // Starts a shell in a window of the given size, in directory dir, and waits for its prompt.
   Tmux(int cols, int rows, const std::string& dir);
   ~Tmux();
 
@@ -30,6 +31,9 @@ class Tmux {
   static std::string wait_for_file(const std::string& path, double seconds = 10);
   // Waits until some row of the screen holds text.
   bool wait_for_text(const std::string& text, double seconds = 10) const;
+  // Waits until the screen's rows of characters (as text() gives them) are as holds wants.
+  bool wait_until(const std::function<bool(const std::vector<std::string>&)>& holds,
+                  double seconds = 10) const;
 
  private:
   std::string run(const std::string& args) const;
