@@ -79,6 +79,14 @@ void put(ScreenState& s, uint16_t row, uint16_t col, std::string_view text, uint
     s.cells[size_t{row} * s.cols + col + i] = Cell{static_cast<uint8_t>(text[i]), attr};
 }
 
+// Everything of the terminal (term_rows by term_cols) right of and below the first rows by cols
+// cells is blank: nothing of what was there before shows beside or under the screen.
+void expect_blank_outside(const Emulator& emu, int rows, int cols, int term_rows, int term_cols) {
+  for (int r = 0; r < term_rows; ++r)
+    for (int c = r < rows ? cols : 0; c < term_cols; ++c)
+      ASSERT_EQ(emu.glyph(r, c), U' ') << r << "," << c;
+}
+
 void expect_shows(const Emulator& emu, const ScreenState& s, int rows, int cols) {
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
@@ -166,8 +174,7 @@ TEST(TerminalRenderer, ClipsToASmallerTerminalAndErasesOutsideALargerOne) {
   wide.render(s, TerminalSize{30, 100}, frame);
   large.feed(frame);
   expect_shows(large, s, 25, 80);
-  for (int r = 0; r < 30; ++r)
-    for (int c = r < 25 ? 80 : 0; c < 100; ++c) ASSERT_EQ(large.glyph(r, c), U' ') << r << "," << c;
+  expect_blank_outside(large, 25, 80, 30, 100);
 }
 
 TEST(TerminalRenderer, ScrollsTheTerminalWithTheScreen) {
@@ -277,8 +284,7 @@ TEST(TerminalRenderer, ASmallerTerminalShowsThePartThatHoldsTheCursor) {
   renderer.render(s, TerminalSize{10, 12}, repaint);
   grown.feed(repaint);
   expect_shows(grown, s, 8, 10);
-  for (int r = 0; r < 10; ++r)
-    for (int c = r < 8 ? 10 : 0; c < 12; ++c) ASSERT_EQ(grown.glyph(r, c), U' ') << r << "," << c;
+  expect_blank_outside(grown, 8, 10, 10, 12);
 }
 
 // Without colour (NO_COLOR): every cell in the terminal's default colours, reverse video
