@@ -66,7 +66,7 @@ void BM_SortListing(benchmark::State& state) {
   for (auto _ : state) {
     order_table.resize(n);
     std::iota(order_table.begin(), order_table.end(), 0u);
-    order_listing();
+    sort_order_table();
   }
   state.SetItemsProcessed(state.iterations() * n);
 }

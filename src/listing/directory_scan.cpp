@@ -18,12 +18,6 @@ namespace {
 constexpr uint16_t SEARCH_ATTRIBUTES = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
 constexpr std::string_view DIR_TEXT = " <DIR>";
 
-// Errors of a directory that exists but could not be read, as against one that is not there.
-bool is_read_failure(uint16_t code) {
-  return code == ERROR_ACCESS_DENIED || code == ERROR_READ_FAULT || code == ERROR_GEN_FAILURE ||
-         code == ERROR_NOT_ENOUGH_MEMORY;
-}
-
 template <size_t N>
 void put_text(std::array<char, N>& field, std::string_view text) {
   size_t length = std::min(text.size(), N - 1);
@@ -76,7 +70,7 @@ void add_entry(const FILEFINDBUF& found, uint64_t* bytes_used) {
   if (entry.category == CAT_DIRECTORY)
     put_text(entry.size_text, DIR_TEXT);
   else
-    put_text(entry.size_text, format_figure(size, 11));
+    put_text(entry.size_text, format_size(size));
   // Past 2^64 bytes the total stays at its largest value rather than wrap round to a small one.
   *bytes_used = size > UINT64_MAX - *bytes_used ? UINT64_MAX : *bytes_used + size;
 
@@ -103,7 +97,8 @@ uint64_t scan_directory(const char* spec) {
   FILEFINDBUF found;
   uint16_t count = 1;
   uint16_t result = DosFindFirst(spec, &handle, SEARCH_ATTRIBUTES, &found, sizeof found, &count, 0);
-  if (is_read_failure(result)) scan_error = result;
+  // Nothing matching is an answer; anything else that stops the search is a failure.
+  if (result != NO_ERROR && result != ERROR_NO_MORE_FILES) scan_error = result;
   if (result == NO_ERROR && count != 0) {
     do {
       add_entry(found, &bytes_used);
@@ -111,6 +106,6 @@ uint64_t scan_directory(const char* spec) {
     } while (DosFindNext(handle, &found, sizeof found, &count) == NO_ERROR && count != 0);
   }
   uint16_t closed = DosFindClose(handle);
-  if (scan_error == NO_ERROR && is_read_failure(closed)) scan_error = closed;
+  if (result == NO_ERROR && closed != NO_ERROR) scan_error = closed;
   return bytes_used;
 }

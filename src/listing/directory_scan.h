@@ -14,7 +14,7 @@ struct DirEntry {
   uint8_t category;
   std::array<char, 13> name_text;  // name in 8 columns, extension in 3: 11 or 12 characters
   uint8_t name_attr;
-  std::array<char, 12> size_text;  // grouped size, scaled to fit 11 columns, or " <DIR>"
+  std::array<char, 12> size_text;  // grouped size, scaled to fit 10 columns, or " <DIR>"
   uint8_t size_attr;
   std::array<char, 16> stamp_text;  // date and time, 15 characters
 };
@@ -24,12 +24,14 @@ struct DirEntry {
 extern std::deque<DirEntry> entry_table;
 extern uint32_t entry_count;
 
-// NO_ERROR after a scan that read its directory completely; otherwise why the directory, which
-// exists, could not be read (or not all of it).
+// NO_ERROR after a scan that found its directory and read it whole (whether or not anything
+// matched); otherwise why not: the drive or directory is not there (ERROR_INVALID_DRIVE,
+// ERROR_PATH_NOT_FOUND), a component is not a directory (ERROR_DIRECTORY), or the directory
+// could not be reached or read, or not all of it.
 extern uint16_t scan_error;
 
 // Fills entry_table and entry_count from the entries matching spec (hidden, system and
 // directory entries included) and returns the bytes used: the sum of the sizes of all entries
-// that are not directories, held at 2^64 - 1 should it pass that. A specification whose drive or directory does not exist, or that
-// matches nothing, gives an empty table.
+// that are not directories, held at 2^64 - 1 should it pass that. A specification whose drive
+// or directory cannot be reached, or that matches nothing, gives an empty table.
 uint64_t scan_directory(const char* spec);

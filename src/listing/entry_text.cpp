@@ -89,3 +89,23 @@ std::string_view format_figure(uint64_t n, size_t width) {
   }
   return std::string_view(text.data(), length);
 }
+
+std::string_view format_size(uint64_t n) {
+  static std::array<char, 80> text;
+  std::string_view grouped = format_grouped(n);
+  if (grouped.size() > 10) {
+    constexpr std::pair<char, int> UNITS[] = {{'K', 10}, {'M', 20}, {'G', 30}, {'T', 40}};
+    for (const auto& [unit, shift] : UNITS) {
+      uint64_t scaled = n >> shift;
+      if (scaled >= 1000000 && unit != 'T') continue;
+      // Below a million the grouped text starts with three blanks; one gives way to the letter.
+      grouped = format_grouped(scaled);
+      if (grouped.front() == ' ') grouped.remove_prefix(1);
+      std::copy(grouped.begin(), grouped.end(), text.begin());
+      text[grouped.size()] = unit;
+      return std::string_view(text.data(), grouped.size() + 1);
+    }
+  }
+  std::copy(grouped.begin(), grouped.end(), text.begin());
+  return std::string_view(text.data(), grouped.size());
+}

@@ -26,3 +26,10 @@ std::string_view format_time(unsigned hours, unsigned minutes);
 // otherwise the number in the first of KiB, MiB, GiB and TiB (integer division by 1024 at each
 // step) whose grouped text with the letter K, M, G or T fits, or in TiB when none does.
 std::string_view format_figure(uint64_t n, size_t width);
+
+// A file's size as the list shows it, in at most 10 characters, right-aligned, so that a blank
+// always stands between it and the date: grouped as format_grouped gives it below 100,000,000;
+// above that in the first of KiB, MiB and GiB that is below a million, which also leaves a blank
+// before it ("  716,800K", "    4,768M"); past that in TiB (integer division by 1024 at each
+// step).
+std::string_view format_size(uint64_t n);

@@ -52,10 +52,10 @@ SortKey key_of(const DirEntry& entry, uint32_t index) {
 void sort_listing() {
   if (entry_count == 0) return;
   VioWrtTTY("Corvane Program 1.0\n\rSorting...");
-  order_listing();
+  sort_order_table();
 }
 
-void order_listing() {
+void sort_order_table() {
   // One sort on (kind, extension key, name text, scan order) gives what a stable sort by name,
   // then by extension, then by kind would.
   std::vector<SortKey> keys(entry_count);

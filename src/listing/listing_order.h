@@ -12,5 +12,5 @@ extern std::vector<uint32_t> order_table;
 // Writes the program's title and "Sorting..." at the cursor first, when there is an entry.
 void sort_listing();
 
-// The ordering itself, without the title.
-void order_listing();
+// Puts order_table into listing order as sort_listing does, writing nothing.
+void sort_order_table();

@@ -8,9 +8,12 @@
 
 namespace {
 
-void upper_case(std::string& text) {
-  for (char& c : text)
+// Upper-cases a-z, and writes every separator as the backslash the specification shows.
+void normalise(std::string& text) {
+  for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '/') c = '\\';
+  }
 }
 
 // The current directory of the current drive as the drive names it, or empty with *error set.
@@ -48,12 +51,14 @@ PathParts split_path(std::string_view path) {
     parts.directory = path.substr(0, separator + 1);
     final_component = path.substr(separator + 1);
   }
+  // Nothing is cut to 8.3 here: a long final component becomes a directory whole, or is looked
+  // up as a host name before the search matches it as an 8+3 pattern.
   size_t dot = final_component.rfind('.');
   if (dot != std::string_view::npos) {
-    parts.name = final_component.substr(0, std::min<size_t>(dot, 8));
-    parts.extension = final_component.substr(dot, 4);
+    parts.name = final_component.substr(0, dot);
+    parts.extension = final_component.substr(dot);
   } else {
-    parts.name = final_component.substr(0, 8);
+    parts.name = final_component;
   }
   return parts;
 }
@@ -79,7 +84,7 @@ std::string join_path(std::string_view drive, std::string_view directory, std::s
 
 const char* resolve_search_spec(std::string& argument, SpecStatus* status) {
   static std::array<char, MAX_PATH_TEXT + 1> result;
-  upper_case(argument);
+  normalise(argument);
   PathParts parts = split_path(argument);
 
   uint16_t drive = 0;

@@ -11,13 +11,14 @@ inline constexpr size_t MAX_PATH_TEXT = 259;
 struct PathParts {
   std::string drive;      // "X:" or empty
   std::string directory;  // up to and including the last separator, or empty
-  std::string name;       // at most 8 characters
-  std::string extension;  // at most 4 characters, its dot included
+  std::string name;       // the final component before its last dot
+  std::string extension;  // from that dot on, the dot included
 };
 
 // Splits a path into drive, directory, name and extension. The name is the final component's
 // text before its last dot and the extension from that dot on; a final component without a dot
-// is all name. A dot inside the directory part never starts an extension.
+// is all name. A dot inside the directory part never starts an extension. Nothing is cut: host
+// names are longer than 8.3, and the drive's search decides what a long final component means.
 PathParts split_path(std::string_view path);
 
 // Joins the parts of a path: the drive's letter and ":", the directory with a backslash after it
@@ -31,9 +32,10 @@ enum class SpecStatus {
   no_current_directory,  // it needs the current directory, which cannot be named
 };
 
-// Turns the argument (at most MAX_PATH_TEXT characters, upper-cased here in place) into a full
-// search specification of drive, directory and pattern, with the current drive and directory
-// filling what the argument leaves out. A final component without a dot is a directory. Returns
+// Turns the argument (at most MAX_PATH_TEXT characters; upper-cased here in place, its "/"
+// written as "\") into a full search specification of drive, directory and final component,
+// with the current drive and directory filling what the argument leaves out. A final component
+// without a dot is a directory, whatever its length. Returns
 // a text owned by this function, valid until its next call; status, when given, says whether it
 // is usable.
 const char* resolve_search_spec(std::string& argument, SpecStatus* status = nullptr);

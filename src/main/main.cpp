@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv) {
   std::unique_ptr<Host> host = start_host(argc, argv);
-  ExitStatus status = run_sequence(host->arguments());
-  return host->finish(status);
+  ExitStatus status = run_program(host->arguments());
+  if (!host->finish()) status = EXIT_OUTPUT_FAILED;
+  return status;
 }

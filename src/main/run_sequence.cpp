@@ -7,6 +7,7 @@
 #include "entry_list.h"
 #include "header_bar.h"
 #include "listing_order.h"
+#include "options.h"
 #include "search_spec.h"
 #include "services.h"
 #include "summary_line.h"
@@ -21,16 +22,56 @@ ExitStatus refuse(const std::string& why) {
   return EXIT_REFUSED;
 }
 
+// Writes text through teletype output, one line at a time from its first column.
+void write_lines(std::string_view text) {
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    VioWrtTTY(text.substr(start, end - start));
+    VioWrtTTY("\n\r");
+    start = end + 1;
+  }
+}
+
+// The line that says why a search found no directory to list.
+std::string search_failure(const std::string& spec, uint16_t error) {
+  PathParts parts = split_path(spec);
+  if (error == ERROR_INVALID_DRIVE) return "drive " + parts.drive + " does not exist";
+  if (error == ERROR_PATH_NOT_FOUND) return parts.drive + parts.directory + ": no such directory";
+  return "cannot read " + parts.drive + parts.directory + ": " + std::string(describe_error(error));
+}
+
 }  // namespace
 
-ExitStatus run_sequence(const std::vector<std::string>& arguments) {
+ExitStatus run_program(const std::vector<std::string>& arguments) {
+  CommandLine line = read_command_line(arguments);
+  switch (line.action) {
+    case CommandLine::Action::help:
+      write_lines(usage_text());
+      return EXIT_LISTED;
+    case CommandLine::Action::version:
+      write_lines(version_text());
+      return EXIT_LISTED;
+    case CommandLine::Action::refuse:
+      return refuse("unknown option '" + line.refused +
+                    "' (try --help; write -- before a name that starts with -)");
+    case CommandLine::Action::list: break;
+  }
+  ExitStatus status = run_sequence(line.argument);
+  if (line.ignored > 0)
+    DosPutMessage("corvane: " + std::to_string(line.ignored) +
+                  (line.ignored == 1 ? " further argument" : " further arguments") +
+                  " ignored (quote a pattern to pass it whole: corvane '*.H')");
+  return status;
+}
+
+ExitStatus run_sequence(std::string argument) {
   VIOMODEINFO mode;
   mode.cb = sizeof mode;
   VioGetMode(&mode);
   mode.col = 80;
   VioSetMode(&mode);
 
-  std::string argument = arguments.empty() ? std::string() : arguments[0];
   if (argument.size() > MAX_PATH_TEXT)
     return refuse("the argument is longer than " + std::to_string(MAX_PATH_TEXT) + " characters");
 
@@ -56,10 +97,6 @@ ExitStatus run_sequence(const std::vector<std::string>& arguments) {
   if (draw_listing(spec) == ListingEnd::aborted) return EXIT_ABORTED;
   draw_summary(spec, bytes_used);
 
-  if (scan_error != NO_ERROR) {
-    PathParts parts = split_path(spec);
-    return refuse("cannot read " + parts.drive + parts.directory + ": " +
-                  std::string(describe_error(scan_error)));
-  }
+  if (scan_error != NO_ERROR) return refuse(search_failure(spec, scan_error));
   return EXIT_LISTED;
 }

@@ -20,7 +20,7 @@ struct ScreenState {
   uint16_t cursor_col = 0;
   // Counts every change to a cell made other than by teletype output or a mode set (which only
   // blanks the screen), so a display can tell whether anything was drawn since it last looked.
-  uint64_t drawn = 0;
+  uint64_t draw_count = 0;
   // Counts the rows teletype output has scrolled the screen up by.
   uint64_t scrolled = 0;
 

@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+// The host's character set: UTF-8, or another, in which the screen is shown as its nearest
+// ASCII and keys are read as Latin-1.
+enum class Charset { utf8, ascii };
+
 // The Unicode character each CP437 code is shown as (0x00 as a space, 0x01 as U+263A,
 // 0xB3 as U+2502, ...). None is a control character.
 extern const std::array<char32_t, 256> CP437_GLYPHS;

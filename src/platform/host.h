@@ -11,8 +11,9 @@ class Host {
   // The command-line arguments after the program's name, in CP437.
   virtual const std::vector<std::string>& arguments() const = 0;
   // Shows the screen a last time, gives the terminal back and writes the messages held back.
-  // Returns the status to exit with: run_status, unless the screen could not be written.
-  virtual int finish(int run_status) = 0;
+  // false when the screen could not be written (a full disk), which it then says on standard
+  // error.
+  virtual bool finish() = 0;
 };
 
 // Reads the host's facts, takes the terminal and installs the host's backends. The host is

@@ -14,14 +14,17 @@ HostMode decide_host_mode(const HostFacts& facts) {
   HostMode mode;
   mode.output_closed = !facts.stdout_is_open;
   std::string_view codeset = facts.codeset;
+  mode.codeset = codeset;
   mode.charset = codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" || codeset == "utf8"
                      ? Charset::utf8
                      : Charset::ascii;
+  mode.colours = facts.no_color && !facts.no_color->empty() ? Colours::none : Colours::full;
   bool usable_term = facts.term.has_value() && !facts.term->empty() && *facts.term != "dumb";
   if (facts.stdout_is_terminal && usable_term) {
     mode.screen = ScreenMode::terminal;
-    mode.rows = facts.terminal_rows == 0 ? 25 : std::min<uint16_t>(facts.terminal_rows, 255);
-    mode.cols = facts.terminal_cols == 0 ? 80 : std::min<uint16_t>(facts.terminal_cols, 255);
+    mode.terminal = terminal_size(facts.terminal_rows, facts.terminal_cols);
+    mode.rows = std::min<uint16_t>(mode.terminal.rows, 255);
+    mode.cols = std::min<uint16_t>(mode.terminal.cols, 255);
   }
   if (facts.stdout_is_terminal)
     mode.keys = facts.stdin_is_terminal ? KeySource::standard_input : KeySource::controlling_terminal;
@@ -40,10 +43,21 @@ HostFacts read_host_facts() {
   facts.stdout_is_terminal = isatty(STDOUT_FILENO) == 1;
   facts.stdin_is_terminal = isatty(STDIN_FILENO) == 1;
   if (const char* term = std::getenv("TERM")) facts.term = term;
-  struct winsize size{};
-  if (facts.stdout_is_terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
-    facts.terminal_rows = size.ws_row;
-    facts.terminal_cols = size.ws_col;
+  if (const char* no_color = std::getenv("NO_COLOR")) facts.no_color = no_color;
+  if (facts.stdout_is_terminal) {
+    TerminalSize size = read_terminal_size();
+    facts.terminal_rows = size.rows;
+    facts.terminal_cols = size.cols;
   }
   return facts;
+}
+
+TerminalSize terminal_size(uint16_t rows, uint16_t cols) {
+  return TerminalSize{rows == 0 ? uint16_t{25} : rows, cols == 0 ? uint16_t{80} : cols};
+}
+
+TerminalSize read_terminal_size() {
+  struct winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return TerminalSize{0, 0};
+  return TerminalSize{size.ws_row, size.ws_col};
 }

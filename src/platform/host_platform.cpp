@@ -1,7 +1,6 @@
 #include "host_platform.h"
 
 #include <iconv.h>
-#include <langinfo.h>
 #include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -34,10 +33,10 @@ uint16_t HostSystem::date_time(DATETIME* now) {
   return NO_ERROR;
 }
 
-uint64_t mem_available_from_meminfo(std::string_view text) {
+std::optional<uint64_t> mem_available_from_meminfo(std::string_view text) {
   constexpr std::string_view KEY = "MemAvailable:";
   size_t at = text.find(KEY);
-  if (at == std::string_view::npos) return 0;
+  if (at == std::string_view::npos || (at != 0 && text[at - 1] != '\n')) return std::nullopt;
   uint64_t kib = 0;
   for (size_t i = at + KEY.size(); i < text.size() && text[i] != '\n'; ++i)
     if (text[i] >= '0' && text[i] <= '9') kib = kib * 10 + static_cast<uint64_t>(text[i] - '0');
@@ -59,11 +58,15 @@ uint16_t HostSystem::memory_available(uint64_t* bytes) {
   std::ifstream meminfo("/proc/meminfo");
   std::stringstream text;
   text << meminfo.rdbuf();
-  *bytes = mem_available_from_meminfo(text.str());
-  if (*bytes == 0) {
+  std::optional<uint64_t> available = mem_available_from_meminfo(text.str());
+  if (available) {
+    *bytes = *available;
+  } else {
     long pages = sysconf(_SC_AVPHYS_PAGES);
     long page_size = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && page_size > 0) *bytes = static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
+    *bytes = pages > 0 && page_size > 0
+                 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size)
+                 : 0;
   }
   memory_ = *bytes;
   return NO_ERROR;
@@ -97,18 +100,18 @@ HostPlatform::HostPlatform(int argc, char** argv)
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
   terminal_ = std::make_unique<HostTerminal>(mode_);
-  install_backends(Backends{terminal_.get(), terminal_.get(), &drives_, &system_});
+  install_backends(Backends{terminal_->display(), terminal_->keyboard(), &drives_, &system_});
   for (int i = 1; i < argc; ++i) arguments_.push_back(argument_text(argv[i]));
 }
 
-HostPlatform::~HostPlatform() { finish(0); }
+HostPlatform::~HostPlatform() { finish(); }
 
 std::string HostPlatform::argument_text(const char* argument) const {
-  std::string_view codeset = nl_langinfo(CODESET);
+  const std::string& codeset = mode_.codeset;
   if (mode_.charset == Charset::utf8 || codeset == "ANSI_X3.4-1968")
     return cp437_from_utf8(argument);
   // Another eight-bit character set: through UTF-8 on the way to CP437.
-  iconv_t convert = iconv_open("UTF-8", std::string(codeset).c_str());
+  iconv_t convert = iconv_open("UTF-8", codeset.c_str());
   if (convert == reinterpret_cast<iconv_t>(-1)) return cp437_from_utf8(argument);
   std::string in(argument);
   std::string out(in.size() * 4 + 4, '\0');
@@ -128,11 +131,18 @@ std::string HostPlatform::argument_text(const char* argument) const {
   return cp437_from_utf8(out);
 }
 
-int HostPlatform::finish(int run_status) {
-  if (finished_) return run_status;
+bool HostPlatform::finish() {
+  if (finished_) return !output_failure_;
   finished_ = true;
   finish_screen();
-  terminal_->restore();
+  output_failure_ = terminal_->restore();
   system_.write_messages();
-  return run_status;
+  if (output_failure_) {
+    std::string line = "corvane: cannot write to standard output: ";
+    line += std::strerror(*output_failure_);
+    line += '\n';
+    ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
+  }
+  return !output_failure_;
 }

@@ -34,8 +34,8 @@ class HostSystem : public System {
 };
 
 // The memory available to new work from the text of /proc/meminfo (MemAvailable), in bytes;
-// 0 when the text has no such line.
-uint64_t mem_available_from_meminfo(std::string_view text);
+// none when the text has no such line (0 is a reading like any other).
+std::optional<uint64_t> mem_available_from_meminfo(std::string_view text);
 
 class HostPlatform : public Host {
  public:
@@ -44,7 +44,7 @@ class HostPlatform : public Host {
   ~HostPlatform() override;
 
   const std::vector<std::string>& arguments() const override { return arguments_; }
-  int finish(int run_status) override;
+  bool finish() override;
 
   // A command-line argument, from the locale's encoding to CP437 ("_" for what CP437 cannot
   // hold, and for control characters).
@@ -57,4 +57,5 @@ class HostPlatform : public Host {
   HostDrives drives_;
   HostSystem system_;
   bool finished_ = false;
+  std::optional<int> output_failure_;
 };

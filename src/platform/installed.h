@@ -10,3 +10,6 @@ void forget_searches();
 
 // Asks the display to show the screen now.
 void show_screen(ShowReason reason);
+
+// Makes the screen blank at a size (each from 1 to 255), with the cursor at 0,0.
+void start_screen(uint16_t rows, uint16_t cols);

@@ -18,6 +18,10 @@ constexpr uint8_t SCAN_UP = 0x48, SCAN_DOWN = 0x50, SCAN_LEFT = 0x4B, SCAN_RIGHT
 constexpr uint8_t SCAN_HOME = 0x47, SCAN_END = 0x4F, SCAN_PGUP = 0x49, SCAN_PGDN = 0x51;
 constexpr uint8_t SCAN_INS = 0x52, SCAN_DEL = 0x53;
 constexpr uint8_t SCAN_F1 = 0x3B, SCAN_F11 = 0x85, SCAN_F12 = 0x86;
+// With Alt the cursor block keys and the function keys have scan codes of their own.
+constexpr uint8_t ALT_CURSOR_OFFSET = 0x50;  // Alt+Up 0x98 ... Alt+Del 0xA3
+constexpr uint8_t SCAN_ALT_F1 = 0x68, ALT_F11_OFFSET = 6;
+constexpr uint8_t SCAN_ALT_TAB = 0xA5;
 
 // The longest parameter text kept; longer sequences are still consumed whole.
 constexpr size_t MAX_PARAMS = 32;
@@ -58,12 +62,29 @@ uint8_t cursor_key_scan(uint8_t final_byte) {
   }
 }
 
+// The key that Alt and the given key make, as the PC keyboard reports it: lead code 0 and a
+// scan code, 0 for a key that has none with Alt (a character no key types).
+KBDKEYINFO with_alt(uint8_t ch, uint8_t scan) {
+  if (ch == EXT) return KBDKEYINFO{FN, static_cast<uint8_t>(scan + ALT_CURSOR_OFFSET)};
+  if (ch == FN && scan >= SCAN_F1 && scan < SCAN_F1 + 10)
+    return KBDKEYINFO{FN, static_cast<uint8_t>(SCAN_ALT_F1 + (scan - SCAN_F1))};
+  if (ch == FN && (scan == SCAN_F11 || scan == SCAN_F12))
+    return KBDKEYINFO{FN, static_cast<uint8_t>(scan + ALT_F11_OFFSET)};
+  if (ch == '\t') return KBDKEYINFO{FN, SCAN_ALT_TAB};
+  return KBDKEYINFO{FN, scan};
+}
+
 // The first number of a parameter text, or 0.
 int first_param(const std::string& params) { return std::atoi(params.c_str()); }
 
 }  // namespace
 
 uint8_t scan_code_of(uint8_t ascii) { return ascii < 128 ? SCAN_CODES[ascii] : 0; }
+
+void KeyDecoder::emit(uint8_t ch, uint8_t scan) {
+  keys_.push_back(alt_ ? with_alt(ch, scan) : KBDKEYINFO{ch, scan});
+  alt_ = false;
+}
 
 std::optional<KBDKEYINFO> KeyDecoder::next() {
   if (keys_.empty()) return std::nullopt;
@@ -104,17 +125,14 @@ void KeyDecoder::feed(uint8_t byte) {
       } else if (byte == 'O') {
         state_ = State::ss3;
         params_.clear();
+      } else if (byte == 0x1B && !alt_) {
+        alt_ = true;  // Alt+Escape, or Alt and a key whose sequence follows
       } else if (byte == 0x1B) {
-        emit(27, SCAN_ESCAPE);  // the first of two Escapes; the second starts anew
-      } else if (byte >= 0x20 && byte < 0x7F) {
-        state_ = State::ground;
-        emit(FN, scan_code_of(byte));  // Alt+key
-      } else if (byte == 0x7F) {
-        state_ = State::ground;
-        emit(FN, SCAN_BACKSPACE);
+        emit(27, SCAN_ESCAPE);  // a third Escape: Alt+Escape, and the third starts anew
       } else {
+        // Whatever follows at once is one key with Alt, never Escape and that key.
         state_ = State::ground;
-        emit(27, SCAN_ESCAPE);
+        alt_ = true;
         ground(byte);
       }
       return;

@@ -7,14 +7,15 @@
 #include <optional>
 #include <string>
 
+#include "cp437.h"
 #include "services.h"
 
 inline constexpr int ESCAPE_TIMEOUT_MS = 50;
 
 class KeyDecoder {
  public:
-  // utf8: the terminal sends UTF-8; otherwise each byte is one Latin-1 character.
-  explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
+  // With Charset::utf8 the terminal sends UTF-8; otherwise each byte is one Latin-1 character.
+  explicit KeyDecoder(Charset charset = Charset::utf8) : utf8_(charset == Charset::utf8) {}
 
   void feed(uint8_t byte);
   // No further byte arrived: what is held becomes a key (a lone Escape is Escape).
@@ -26,12 +27,14 @@ class KeyDecoder {
 
  private:
   enum class State { ground, escape, csi, csi_bracket, ss3, utf8 };
-  void emit(uint8_t ch, uint8_t scan) { keys_.push_back(KBDKEYINFO{ch, scan}); }
+  void emit(uint8_t ch, uint8_t scan);
   void ground(uint8_t byte);
   void finish_csi(uint8_t final_byte);
   void finish_utf8();
 
   bool utf8_;
+  // An Escape came before the key being decoded: it is that key with Alt.
+  bool alt_ = false;
   State state_ = State::ground;
   std::string params_;  // parameter and intermediate bytes of a control sequence
   bool params_overflow_ = false;

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "backend.h"
+#include "cp437.h"
 
-enum class Charset { utf8, ascii };
+// Whether the screen is drawn in its colours or in the terminal's own (NO_COLOR).
+enum class Colours { full, none };
 
 struct TerminalSize {
   uint16_t rows = 25;
@@ -20,11 +22,19 @@ void append_glyph(std::string& out, uint8_t ch, Charset charset);
 // Brings a terminal's normal screen from what was last sent to what the cell screen holds,
 // sending only what changed: a cursor move only where the next cell is not where the cursor
 // stands, a colour change only where the attribute changes. Every cell's colours are explicit;
-// blank cells are spaces in their attribute. The part of the screen outside the terminal is
-// left out; the part of the terminal outside the screen is erased whenever all is repainted.
+// blank cells are spaces in their attribute. The very first frame scrolls what the terminal
+// showed up into its scrollback. A terminal smaller than the screen shows the part of it that
+// holds the cursor; the part of the terminal outside the screen is erased whenever all is
+// repainted. Teletype scrolling scrolls the screen's rows only, never the terminal's below them.
+//
+// With Colours::none every cell is drawn in the terminal's default colours, and an attribute
+// keeps what those can show: reverse video where its background is not black (the header bar
+// and the summary line), bold where its foreground is bright (directory names, the prompt). A
+// cell whose foreground is its background shows as a blank, as it looks in colour.
 class TerminalRenderer {
  public:
-  explicit TerminalRenderer(Charset charset) : charset_(charset) {}
+  explicit TerminalRenderer(Charset charset, Colours colours = Colours::full)
+      : charset_(charset), colours_(colours) {}
 
   // Forgets what the terminal shows: the next frame repaints everything.
   void invalidate() { known_ = false; }
@@ -36,13 +46,18 @@ class TerminalRenderer {
  private:
   void move_to(int row, int col, std::string& out);
   void set_attr(uint8_t attr, std::string& out);
+  void reset_attr(std::string& out);
 
   Charset charset_;
+  Colours colours_;
   bool known_ = false;
+  bool ever_painted_ = false;
   std::vector<Cell> shown_;
   std::vector<uint8_t> row_known_;
   TerminalSize size_;
   uint16_t screen_rows_ = 0;
+  int top_ = 0;  // the screen's row and column shown at the terminal's top left
+  int left_ = 0;
   uint64_t scrolled_seen_ = 0;
   int cursor_row_ = -1;  // where the terminal's cursor stands; -1: unknown
   int cursor_col_ = -1;
@@ -52,6 +67,9 @@ class TerminalRenderer {
 
 // The SGR sequence that selects an attribute's colours.
 std::string sgr_for(uint8_t attr);
+
+// The SGR sequence that selects what an attribute keeps without colour.
+std::string monochrome_sgr_for(uint8_t attr);
 
 // The screen's rows as lines of text, up to the last row that is not blank, each without its
 // trailing blanks and ending in a line feed.

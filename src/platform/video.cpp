@@ -1,4 +1,4 @@
-// The video services on the cell screen, and the installation of the backends.
+// The video services on the cell screen.
 #include <algorithm>
 
 #include "backend.h"
@@ -7,7 +7,6 @@
 
 namespace {
 
-Backends installed;
 ScreenState screen;
 
 constexpr Cell BLANK{' ', 0x07};
@@ -37,24 +36,14 @@ void scroll_up_one() {
 
 }  // namespace
 
-const Backends& installed_backends() { return installed; }
-
-void install_backends(const Backends& backends) {
-  forget_searches();
-  installed = backends;
-  uint16_t rows = 25;
-  uint16_t cols = 80;
-  installed.display->initial_size(&rows, &cols);
+void start_screen(uint16_t rows, uint16_t cols) {
   screen = ScreenState{};
-  reset_screen(std::clamp<uint16_t>(rows, 1, 255), std::clamp<uint16_t>(cols, 1, 255));
+  reset_screen(rows, cols);
   screen.cursor_row = 0;
   screen.cursor_col = 0;
-  reset_read_key();
 }
 
-void finish_screen() { installed.display->show(screen, ShowReason::end); }
-
-void show_screen(ShowReason reason) { installed.display->show(screen, reason); }
+void show_screen(ShowReason reason) { installed_backends().display->show(screen, reason); }
 
 const ScreenState& screen_state() { return screen; }
 
@@ -83,7 +72,7 @@ uint16_t VioWrtCharStr(std::string_view text, uint16_t row, uint16_t column) {
   size_t n = cells_from(row, column, text.size());
   Cell* cell = &screen.cells[size_t{row} * screen.cols + column];
   for (size_t i = 0; i < n; ++i) cell[i].ch = static_cast<uint8_t>(text[i]);
-  ++screen.drawn;
+  ++screen.draw_count;
   return NO_ERROR;
 }
 
@@ -92,7 +81,7 @@ uint16_t VioWrtNAttr(uint8_t attr, uint32_t count, uint16_t row, uint16_t column
   size_t n = cells_from(row, column, count);
   Cell* cell = &screen.cells[size_t{row} * screen.cols + column];
   for (size_t i = 0; i < n; ++i) cell[i].attr = attr;
-  ++screen.drawn;
+  ++screen.draw_count;
   return NO_ERROR;
 }
 
@@ -100,7 +89,7 @@ uint16_t VioWrtNCell(Cell fill, uint32_t count, uint16_t row, uint16_t column) {
   if (!inside(row, column)) return ERROR_INVALID_PARAMETER;
   size_t n = cells_from(row, column, count);
   std::fill_n(&screen.cells[size_t{row} * screen.cols + column], n, fill);
-  ++screen.drawn;
+  ++screen.draw_count;
   return NO_ERROR;
 }
 
@@ -119,7 +108,7 @@ uint16_t VioScrollDn(uint16_t top, uint16_t left, uint16_t bottom, uint16_t righ
       cell = r >= top + shift ? screen.cells[(r - shift) * screen.cols + c] : fill;
     }
   }
-  ++screen.drawn;
+  ++screen.draw_count;
   return NO_ERROR;
 }
 
@@ -137,7 +126,7 @@ uint16_t VioGetCurPos(uint16_t* row, uint16_t* column) {
 }
 
 uint16_t VioWrtTTY(std::string_view text) {
-  installed.display->teletype(text, screen);
+  installed_backends().display->teletype(text, screen);
   for (char c : text) {
     if (c == '\n') {
       if (screen.cursor_row + 1 < screen.rows)

@@ -6,6 +6,7 @@
 #include "directory_scan.h"
 #include "header_bar.h"
 #include "listing_order.h"
+#include "prefetch.h"
 #include "services.h"
 
 namespace {
@@ -48,8 +49,8 @@ ListingEnd draw_listing(std::string& spec) {
       // In listing order the entries lie scattered over a table far larger than the caches.
       if (i + PREFETCH_AHEAD < entry_count) {
         const DirEntry& ahead = entry_table[order_table[i + PREFETCH_AHEAD]];
-        __builtin_prefetch(&ahead);
-        __builtin_prefetch(reinterpret_cast<const char*>(&ahead + 1) - 1);
+        prefetch(&ahead);
+        prefetch(reinterpret_cast<const char*>(&ahead + 1) - 1);
       }
       draw_entry(row, column, order_table[i]);
       ++row;

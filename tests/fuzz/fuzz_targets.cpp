@@ -80,7 +80,7 @@ int fuzz_short_names(const uint8_t* data, size_t size) {
 }
 
 int fuzz_key_decoder(const uint8_t* data, size_t size) {
-  KeyDecoder decoder(size > 0 && (data[0] & 1));
+  KeyDecoder decoder(size > 0 && (data[0] & 1) ? Charset::utf8 : Charset::ascii);
   for (size_t i = 0; i < size; ++i) {
     if (data[i] == 0xFF && decoder.pending())
       decoder.timeout();

@@ -34,14 +34,14 @@ TEST(DirectoryScan, KindsColoursAndTexts) {
       {".          ", CAT_DIRECTORY, 0x0F, 0x0F, " <DIR>"},
       {"..         ", CAT_DIRECTORY, 0x0F, 0x0F, " <DIR>"},
       {"MAKEFILE   ", CAT_FILE, 0x0B, 0x02, "     1,234"},
-      {"README  .TXT", CAT_FILE, 0x0B, 0x02, "999,999,999"},
+      {"README  .TXT", CAT_FILE, 0x0B, 0x02, "  976,562K"},
       {"A       .C ", CAT_FILE, 0x0B, 0x02, "         5"},
-      {"CONFIG  .SYS", CAT_HIDDEN_SYSTEM, 0x0E, 0x02, "   976,562K"},
+      {"CONFIG  .SYS", CAT_HIDDEN_SYSTEM, 0x0E, 0x02, "  976,562K"},
       {"HIDDEN     ", CAT_HIDDEN_SYSTEM, 0x0E, 0x02, "         7"},
       {"SUB        ", CAT_DIRECTORY, 0x0F, 0x0F, " <DIR>"},
       {"HIDDIR     ", CAT_DIRECTORY, 0x0F, 0x0F, " <DIR>"},
       {"SYSDIR     ", CAT_FILE, 0x0B, 0x02, "     4,096"},
-      {"X       .Y ", CAT_HIDDEN_SYSTEM, 0x0E, 0x02, " 4,194,304K"},
+      {"X       .Y ", CAT_HIDDEN_SYSTEM, 0x0E, 0x02, "    4,096M"},
   };
   for (uint32_t i = 0; i < entry_count; ++i) {
     const DirEntry& e = entry_table[i];
@@ -56,14 +56,16 @@ TEST(DirectoryScan, KindsColoursAndTexts) {
   EXPECT_EQ(scan_error, NO_ERROR);
 }
 
-TEST(DirectoryScan, NothingFoundIsAnEmptyTable) {
+TEST(DirectoryScan, NothingFoundIsAnEmptyTableAndSaysWhy) {
   FakePlatform fake;
   fake.drives.drives[3].directory({"EMPTY"});
-  const char* specs[] = {"C:\\EMPTY\\*.TXT", "C:\\NOSUCH\\*.*", "Q:\\*.*"};
-  for (const char* spec : specs) {
+  const std::pair<const char*, uint16_t> specs[] = {{"C:\\EMPTY\\*.TXT", NO_ERROR},
+                                                    {"C:\\NOSUCH\\*.*", ERROR_PATH_NOT_FOUND},
+                                                    {"Q:\\*.*", ERROR_INVALID_DRIVE}};
+  for (const auto& [spec, error] : specs) {
     EXPECT_EQ(scan_directory(spec), 0u) << spec;
     EXPECT_EQ(entry_count, 0u) << spec;
-    EXPECT_EQ(scan_error, NO_ERROR) << spec;
+    EXPECT_EQ(scan_error, error) << spec;
   }
   EXPECT_EQ(fake.drives.open_searches(), 0);
 }
@@ -92,14 +94,14 @@ TEST(DirectoryScan, RealDirectoryThroughTheHostDrive) {
   for (uint32_t i = 0; i < entry_count; ++i)
     if (name_of(i) == "HUGE    .BIN") {
       saw_huge = true;
-      EXPECT_STREQ(entry_table[i].size_text.data(), " 5,242,880K");
+      EXPECT_STREQ(entry_table[i].size_text.data(), "    5,120M");
     }
   EXPECT_TRUE(saw_huge);
   std::string pattern = spec.substr(0, spec.size() - 1) + "C";
   scan_directory(pattern.c_str());
   ASSERT_EQ(entry_count, 1u);
   EXPECT_EQ(name_of(0), "SMALL   .C ");
-  host.finish(0);
+  host.finish();
 }
 
 }  // namespace

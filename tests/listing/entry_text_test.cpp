@@ -37,6 +37,22 @@ TEST(EntryText, FiguresScaledToFit) {
   for (const Row& row : rows) EXPECT_EQ(format_figure(row.n, row.width), row.text) << row.n;
 }
 
+TEST(EntryText, SizesLeaveABlankBeforeTheDate) {
+  const std::pair<uint64_t, const char*> rows[] = {
+      {0, "         0"},
+      {99999999, "99,999,999"},
+      {100000000, "   97,656K"},
+      {734003200, "  716,800K"},
+      {1023999999, "  999,999K"},
+      {1024000000, "      976M"},  // a million KiB
+      {5000000000, "    4,768M"},
+      {1099511627776, "    1,024G"},
+      {1125899906842624, "    1,024T"},
+      {18446744073709551615ull, "16,777,215T"},
+  };
+  for (const auto& [n, text] : rows) EXPECT_EQ(format_size(n), text) << n;
+}
+
 TEST(EntryText, DatesAndTimes) {
   auto date = [](int y, int m, int d) { return static_cast<FDATE>(((y - 1980) << 9) | (m << 5) | d); };
   auto time = [](int h, int m) { return static_cast<FTIME>((h << 11) | (m << 5)); };

@@ -33,12 +33,25 @@ TEST(SearchSpec, ResolvesTheTable) {
       {"\\", "C:\\*.*"},
       {"..", "C:\\OS2\\.."},
       {"README", "C:\\OS2\\README\\*.*"},
-      {"VERYLONGNAME.TEXT", "C:\\OS2\\VERYLONG.TEX"},
+      // Nothing is cut: the search looks a long name up before it matches it as 8+3.
+      {"VERYLONGNAME.TEXT", "C:\\OS2\\VERYLONGNAME.TEXT"},
       {"*", "C:\\OS2\\*\\*.*"},
       {"1:", "1:\\OS2\\*.*"},
       {"FOO.BAR\\", "C:FOO.BAR\\*.*"},
       {"a", "C:\\OS2\\A\\*.*"},
-      {"/usr/lib", "C:/USR/LIB\\*.*"},
+      // Host names of any length, "/" shown as "\\", relative directories kept relative.
+      {"/usr/lib", "C:\\USR\\LIB\\*.*"},
+      {"/usr/lib/x86_64-linux-gnu", "C:\\USR\\LIB\\X86_64-LINUX-GNU\\*.*"},
+      {"/usr/lib/x86_64-linux-gnu/", "C:\\USR\\LIB\\X86_64-LINUX-GNU\\*.*"},
+      {"x86_64-linux-gnu", "C:\\OS2\\X86_64-LINUX-GNU\\*.*"},
+      {"/home/alice/My Projects", "C:\\HOME\\ALICE\\MY PROJECTS\\*.*"},
+      {"my projects", "C:\\OS2\\MY PROJECTS\\*.*"},
+      {"My Projects/src", "C:MY PROJECTS\\SRC\\*.*"},
+      {"a long one/inner/*.txt", "C:A LONG ONE\\INNER\\*.TXT"},
+      {"CMakeLists.txt", "C:\\OS2\\CMAKELISTS.TXT"},
+      {"/srv/notes for later.markdown", "C:\\SRV\\NOTES FOR LATER.MARKDOWN"},
+      {"D:docs.old/", "D:DOCS.OLD\\*.*"},
+      {"c:/os2\\*.dll", "C:\\OS2\\*.DLL"},
   };
   for (const auto& [argument, spec] : rows) EXPECT_EQ(resolve(argument), spec) << argument;
   // The drives are as they were.

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
-#include <memory>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
 
+#include "pty_run.h"
 #include "temp_dir.h"
 #include "tmux.h"
 
@@ -47,29 +50,32 @@ struct Fixture {
 
 const std::vector<std::string> LISTING_TEXT = {
     "HIDDEN~1             0  2-03-01  4:05a ││ MAKEFILE         1,234  2-03-01  4:05a",
-    ".            <DIR>      2-03-01  4:05a ││ BIG     .BIN 4,882,812K 2-03-01  4:05a",
+    ".            <DIR>      2-03-01  4:05a ││ BIG     .BIN    4,768M  2-03-01  4:05a",
     "..           <DIR>      2-03-01  4:05a ││ A       .C           5  2-03-01  4:05a",
     "MYDOCU~1     <DIR>      2-03-01  4:05a ││ LONGFI~1.TEX 2,000,000  2-03-01  4:05a",
     "SUB          <DIR>      2-03-01  4:05a ││ README  .TXT   100,000  2-03-01  4:05a",
 };
 const std::vector<std::string> LISTING_ATTRIBUTES = {
     "yyyyyyyyyyy gggggggggg bbbbbbbbbbbbbbb rr ccccccccccc gggggggggg bbbbbbbbbbbbbbb",
-    "WWWWWWWWWWW WWWWWW     bbbbbbbbbbbbbbb rr ccccccccccccgggggggggggbbbbbbbbbbbbbbb",
+    "WWWWWWWWWWW WWWWWW     bbbbbbbbbbbbbbb rr ccccccccccccgggggggggg bbbbbbbbbbbbbbb",
     "WWWWWWWWWWW WWWWWW     bbbbbbbbbbbbbbb rr ccccccccccc gggggggggg bbbbbbbbbbbbbbb",
     "WWWWWWWWWWW WWWWWW     bbbbbbbbbbbbbbb rr ccccccccccccgggggggggg bbbbbbbbbbbbbbb",
     "WWWWWWWWWWW WWWWWW     bbbbbbbbbbbbbbb rr ccccccccccccgggggggggg bbbbbbbbbbbbbbb",
     "RRRRRRRRRRNNNNNNNNNNNNRRRRRNNNRRRRRRRRRRRRRRRRRRRRRR",  // the free and total vary
 };
-// The header: the specification, then the free memory and the clock, which vary.
-const std::regex HEADER(R"(C:\\TMP\\CV\w{6}\\LISTED\\\*\.\* +Free: *\d+[kMGT] +\d+-\d\d-\d\d +\d+:\d\d[ap])");
+// The header from the column of the free memory on, when the specification leaves it free: the
+// free memory and the clock, which vary.
+const std::regex HEADER_FIGURES(R"(Free: *\d+[kMGT] +\d+-\d\d-\d\d +\d+:\d\d[ap])");
+constexpr size_t FREE_COLUMN = 54;
 const std::regex SUMMARY(R"(Bytes Used5002,101,239  in  10 Files\.    Bytes Free: *[\d,]+[KMGT]?  of *[\d,]+[KMGT]?)");
 
 // Runs the program in the window's shell, noting the terminal's modes before and after and
 // the exit status in files.
 void start(const Tmux& tmux, const Fixture& fixture, const std::string& argument = "") {
-  tmux.send_keys("clear; stty -g > " + fixture.notes.path() + "/before; " + BINARY + " " + argument +
-                     "; echo $? > " + fixture.notes.path() + "/rc; stty -g > " + fixture.notes.path() +
-                     "/after",
+  const std::string& notes = fixture.notes.path();
+  tmux.send_keys("clear; stty -g > " + quote(notes + "/before") + "; " + BINARY + " " + argument +
+                     "; echo $? > " + quote(notes + "/rc") + "; stty -g > " +
+                     quote(notes + "/after"),
                  true);
   tmux.send_keys("Enter");
 }
@@ -89,6 +95,12 @@ std::string read_file(const std::string& path) {
   while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) text.append(buffer.data(), n);
   std::fclose(f);
   return text;
+}
+
+// The header row that the same run writes in a pipe.
+std::string header_in_a_pipe(const Fixture& fixture) {
+  ShellResult run = run_shell("cd " + quote(fixture.dir) + " && TZ=UTC " + BINARY + " | sed -n 3p");
+  return run.out.substr(0, run.out.find('\n'));
 }
 
 class EndToEnd : public ::testing::Test {
@@ -120,7 +132,22 @@ TEST_F(EndToEnd, ScreenInATerminal) {
   std::vector<std::string> text = tmux.text();
   std::vector<std::string> colours = tmux.attributes();
   ASSERT_GE(text.size(), 8u);
-  EXPECT_TRUE(std::regex_match(text[0], HEADER)) << text[0];
+  // The specification names the directory listed, wherever the temporary directory is: by the
+  // short names of every directory from the root, as in a pipe.
+  std::string piped = header_in_a_pipe(fixture);
+  EXPECT_TRUE(piped.starts_with("C:\\")) << piped;
+  EXPECT_NE(piped.find("\\LISTED\\*.*"), std::string::npos) << piped;
+  if (piped.substr(FREE_COLUMN, 5) == "Free:") {
+    EXPECT_EQ(text[0].substr(0, FREE_COLUMN), piped.substr(0, FREE_COLUMN));
+    EXPECT_TRUE(std::regex_match(text[0].substr(FREE_COLUMN), HEADER_FIGURES)) << text[0];
+    std::string spec = piped.substr(0, piped.find(' '));
+    std::string real = std::filesystem::canonical(fixture.dir).string();
+    EXPECT_EQ(std::count(spec.begin(), spec.end(), '\\'),
+              std::count(real.begin(), real.end(), '/') + 1)
+        << spec << " for " << real;
+  } else {  // a specification too long for its place covers the free memory
+    EXPECT_EQ(text[0].substr(0, 63), piped.substr(0, 63));
+  }
   EXPECT_EQ(colours[0], std::string(40, 'S') + std::string(25, 'F') + std::string(15, 'D'));
   for (size_t i = 0; i < LISTING_TEXT.size(); ++i) EXPECT_EQ(text[i + 1], LISTING_TEXT[i]);
   EXPECT_TRUE(std::regex_match(text[6], SUMMARY)) << text[6];
@@ -162,8 +189,8 @@ TEST_F(EndToEnd, InterruptAtAPauseRestoresTheTerminal) {
   Tmux& tmux = *paused.tmux;
   tmux.send_keys("C-c");
   // The shell drops the rest of its command line after an interrupt; ask it again.
-  tmux.send_keys("echo $? > " + fixture.notes.path() + "/rc; stty -g > " + fixture.notes.path() +
-                     "/after",
+  tmux.send_keys("echo $? > " + quote(fixture.notes.path() + "/rc") + "; stty -g > " +
+                     quote(fixture.notes.path() + "/after"),
                  true);
   tmux.send_keys("Enter");
   EXPECT_EQ(finish(fixture), "130\n");
@@ -173,7 +200,7 @@ TEST_F(EndToEnd, InterruptAtAPauseRestoresTheTerminal) {
 TEST(TextMode, PipeGivesLinesAndNeverWaits) {
   Fixture fixture;
   fixture.many_files(60);
-  std::string command = "cd '" + fixture.dir + "' && TZ=UTC timeout 10 " + BINARY + " | cat";
+  std::string command = "cd " + quote(fixture.dir) + " && TZ=UTC timeout 10 " + BINARY + " | cat";
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);

@@ -1,8 +1,11 @@
-// The manual page renders without a warning.
+// The manual page, as the build makes it from its source: it renders without a warning and
+// carries the project's version.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <regex>
 #include <string>
 
 namespace {
@@ -18,6 +21,15 @@ TEST(ManualPage, RendersWithoutWarnings) {
   while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
   EXPECT_EQ(pclose(pipe), 0);
   EXPECT_EQ(out, "");
+}
+
+TEST(ManualPage, FooterCarriesTheProjectVersion) {
+  std::ifstream page(CORVANE_MANUAL);
+  std::string title;
+  std::getline(page, title);
+  EXPECT_NE(title.find(" \"corvane " CORVANE_VERSION "\" "), std::string::npos) << title;
+  std::string text((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(std::regex_search(text, std::regex("@[A-Z_]+@"))) << "a placeholder left";
 }
 
 }  // namespace

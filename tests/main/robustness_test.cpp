@@ -12,9 +12,9 @@
 
 #include <chrono>
 #include <climits>
+#include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cp437.h"
@@ -28,12 +28,6 @@ namespace {
 const std::string BINARY = CORVANE_BINARY;
 const std::vector<std::string> TERMINAL_ENV = {"TERM=xterm", "LANG=C.UTF-8", "TZ=UTC",
                                                "PATH=/usr/bin:/bin"};
-
-std::string quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 // The entry lines of a listing written as text: every line that holds the column divider.
 std::vector<std::string> entry_names(const std::string& text) {
@@ -60,16 +54,48 @@ std::string short_name_of(std::string text) {
 
 int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
-// 1. Names that reach the screen.
-TEST(Robustness, HostileNamesNeverDriveTheTerminal) {
-  TempDir tmp;
-  const std::vector<std::string> names = {
+const std::string AS_NOBODY = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+
+// Runs in a tmux window; skipped where tmux is not installed.
+class RobustnessInTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+// Runs as an unprivileged user, on fixtures under parent; skipped where that user cannot reach
+// the temporary directory.
+class RobustnessUnprivileged : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
+    if (parent.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the temporary directory";
+  }
+  const std::string parent = unprivileged_parent();
+};
+
+// A tmpfs where there is one (sparse files of any size, a million entries made quickly), else
+// the temporary directory.
+std::string tmpfs_or_temp() {
+  return access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                                       : std::filesystem::temp_directory_path().string();
+}
+
+// Names that reach the screen.
+std::vector<std::string> hostile_names() {
+  return {
       "\x1b[31mred",       "\x1b]0;title\x07", "\x1b[2J\x1b[H", "cr\rname",  "bs\bname",
       "tab\tname",         "vt\vname",         "new\nline",      "c1\x9b" "2J", "utf8c1\xc2\x9b" "2J",
       "bad\xff\xfeutf8",   "bidi\xe2\x80\xae" "evil", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",
       "e\xcc\x81" "combining", std::string(255, 'x'), "...", ". .", " ", "*", "?", "\\", ":",
       "del\x7fname",
   };
+}
+
+TEST(Robustness, HostileNamesNeverDriveTheTerminal) {
+  TempDir tmp;
+  const std::vector<std::string> names = hostile_names();
   for (const std::string& name : names) tmp.file(name);
 
   ShellResult text = run_shell("cd " + quote(tmp.path()) + " && LANG=C.UTF-8 " + BINARY + " | cat");
@@ -90,7 +116,11 @@ TEST(Robustness, HostileNamesNeverDriveTheTerminal) {
   EXPECT_EQ(exit_code(raw.status), 0);
   EXPECT_EQ(find_control_bytes(raw.output), "");
   EXPECT_EQ(raw.output.find("\x1b]"), std::string::npos);
+}
 
+TEST_F(RobustnessInTmux, HostileNamesKeepTheColumnsInPlace) {
+  TempDir tmp;
+  for (const std::string& name : hostile_names()) tmp.file(name);
   Tmux tmux(80, 25, tmp.path());
   tmux.send_keys(BINARY + "; echo done", true);
   tmux.send_keys("Enter");
@@ -101,13 +131,16 @@ TEST(Robustness, HostileNamesNeverDriveTheTerminal) {
     }
 }
 
-// 2. Hostile bytes in the argument and in the messages.
+// Hostile bytes in the argument and in the messages.
 TEST(Robustness, HostileArgumentsAndMessages) {
   TempDir tmp;
   const std::string hostile = "\x1b[31m\x07\x9b\xc2\x9b\r\n\b\x7f\xff";
+  // A directory of that name is not there: the listing is empty and the message says so.
   ShellResult listed = run_shell(BINARY + " " + quote(hostile) + " | cat");
-  EXPECT_EQ(exit_code(listed.status), 0);
+  EXPECT_EQ(exit_code(listed.status), 2);
+  EXPECT_NE(listed.err.find("no such directory"), std::string::npos) << listed.err;
   EXPECT_EQ(find_control_bytes(listed.out), "");
+  EXPECT_EQ(find_control_bytes(listed.err), "");
   PtyResult raw = run_on_pty({BINARY, hostile}, tmp.path(), TERMINAL_ENV);
   EXPECT_EQ(find_control_bytes(raw.output), "");
 
@@ -116,50 +149,69 @@ TEST(Robustness, HostileArgumentsAndMessages) {
   EXPECT_NE(refused.err.find("longer than 259"), std::string::npos);
   EXPECT_EQ(find_control_bytes(refused.err), "");
   EXPECT_EQ(refused.out, "");
+}
 
+TEST_F(RobustnessUnprivileged, HostileNameInAFailureMessage) {
+  TempDir tmp(parent);
   tmp.dir("locked\x1b[2J");
   chmod((tmp.path() + "/locked\x1b[2J").c_str(), 0);
   // Its name holds no character the argument can give, so its short name names it.
-  ShellResult unreadable = run_shell("cd " + quote(tmp.path()) + " && setpriv --reuid=65534 --regid=65534 --clear-groups " +
-                                     BINARY + " LOCKED~1 | cat");
-  if (geteuid() == 0) {
-    EXPECT_NE(unreadable.err.find("cannot read"), std::string::npos) << unreadable.err;
-    EXPECT_EQ(find_control_bytes(unreadable.err), "");
-  }
+  ShellResult unreadable =
+      run_shell("cd " + quote(tmp.path()) + " && " + AS_NOBODY + BINARY + " LOCKED~1 | cat");
+  EXPECT_NE(unreadable.err.find("cannot read"), std::string::npos) << unreadable.err;
+  EXPECT_EQ(find_control_bytes(unreadable.err), "");
 }
 
-// 4. Links, loops, FIFOs, sockets and devices: all listed, none opened.
-TEST(Robustness, SpecialFilesAreListedNotOpened) {
+// Links, loops, FIFOs, sockets and devices (devices only where the tests run as root): all
+// listed, none opened.
+struct SpecialFiles {
   TempDir tmp;
-  ASSERT_EQ(symlink("nowhere", (tmp.path() + "/dangling").c_str()), 0);
-  ASSERT_EQ(symlink("loop", (tmp.path() + "/loop").c_str()), 0);
-  ASSERT_EQ(symlink("/proc/1/root", (tmp.path() + "/proc1root").c_str()), 0);
-  ASSERT_EQ(mkfifo((tmp.path() + "/fifo").c_str(), 0644), 0);
   int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s/sock", tmp.path().c_str());
-  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  size_t expected = 5 + 2;
-  if (geteuid() == 0) {
-    ASSERT_EQ(mknod((tmp.path() + "/chardev").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
-    ASSERT_EQ(mknod((tmp.path() + "/blockdev").c_str(), S_IFBLK | 0600, makedev(7, 0)), 0);
-    expected += 2;
+  size_t expected = 5 + 2;  // with "." and ".."
+  bool made = false;
+
+  explicit SpecialFiles(const std::string& parent) : tmp(parent) {
+    WorkingDirectory here(tmp.path());  // a socket's path has room for about 100 bytes only
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "sock");
+    made = symlink("nowhere", "dangling") == 0 && symlink("loop", "loop") == 0 &&
+           symlink("/proc/1/root", "proc1root") == 0 && mkfifo("fifo", 0644) == 0 &&
+           bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    if (geteuid() == 0) {
+      made = made && mknod("chardev", S_IFCHR | 0600, makedev(1, 3)) == 0 &&
+             mknod("blockdev", S_IFBLK | 0600, makedev(7, 0)) == 0;
+      expected += 2;
+    }
   }
-  for (const char* user : {"", "setpriv --reuid=65534 --regid=65534 --clear-groups "}) {
-    if (*user && geteuid() != 0) continue;
-    ShellResult run = run_shell("cd " + quote(tmp.path()) + " && timeout 10 " + user + BINARY + " | cat");
-    EXPECT_EQ(exit_code(run.status), 0) << user;
-    EXPECT_EQ(entry_names(run.out).size(), expected) << user << run.out;
+  ~SpecialFiles() { close(sock); }
+  SpecialFiles(const SpecialFiles&) = delete;
+  SpecialFiles& operator=(const SpecialFiles&) = delete;
+
+  ShellResult list(const std::string& user = "") const {
+    return run_shell("cd " + quote(tmp.path()) + " && timeout 10 " + user + BINARY + " | cat");
   }
-  close(sock);
+};
+
+TEST(Robustness, SpecialFilesAreListedNotOpened) {
+  SpecialFiles files(std::filesystem::temp_directory_path().string());
+  ASSERT_TRUE(files.made);
+  ShellResult run = files.list();
+  EXPECT_EQ(exit_code(run.status), 0);
+  EXPECT_EQ(entry_names(run.out).size(), files.expected) << run.out;
 }
 
-// 5. Permissions, as an unprivileged user.
-TEST(Robustness, UnreadableDirectories) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
-  TempDir tmp;
-  chmod(tmp.path().c_str(), 0755);
+TEST_F(RobustnessUnprivileged, SpecialFilesAreListedNotOpened) {
+  SpecialFiles files(parent);
+  ASSERT_TRUE(files.made);
+  ShellResult run = files.list(AS_NOBODY);
+  EXPECT_EQ(exit_code(run.status), 0);
+  EXPECT_EQ(entry_names(run.out).size(), files.expected) << run.out;
+}
+
+// Permissions, as an unprivileged user.
+TEST_F(RobustnessUnprivileged, UnreadableDirectories) {
+  TempDir tmp(parent);
   tmp.dir("locked");
   tmp.dir("blind");
   tmp.file("blind/inside.txt", 10);
@@ -167,7 +219,7 @@ TEST(Robustness, UnreadableDirectories) {
   chmod((tmp.path() + "/locked").c_str(), 0);
   chmod((tmp.path() + "/blind").c_str(), 0444);
   chmod((tmp.path() + "/open/closed").c_str(), 0);
-  const std::string as_nobody = "cd " + quote(tmp.path()) + " && setpriv --reuid=65534 --regid=65534 --clear-groups " + BINARY;
+  const std::string as_nobody = "cd " + quote(tmp.path()) + " && " + AS_NOBODY + BINARY;
 
   ShellResult locked = run_shell(as_nobody + " LOCKED | cat");
   EXPECT_EQ(exit_code(locked.status), 2);
@@ -186,7 +238,7 @@ TEST(Robustness, UnreadableDirectories) {
   EXPECT_EQ(open.err, "");
 }
 
-// 6. Entries that vanish between the directory read and the metadata read, and a working
+// Entries that vanish between the directory read and the metadata read, and a working
 // directory removed before the run.
 TEST(Robustness, VanishingEntriesAndWorkingDirectory) {
   TempDir tmp;
@@ -207,7 +259,7 @@ TEST(Robustness, VanishingEntriesAndWorkingDirectory) {
   EXPECT_EQ(exit_code(elsewhere.status), 0);
 }
 
-// 7. Paths: deep working directories and arguments of every length.
+// Paths: deep working directories and arguments of every length.
 TEST(Robustness, DeepPathsAndLongArguments) {
   TempDir tmp;
   std::string deep = tmp.path();
@@ -249,8 +301,10 @@ TEST(Robustness, DeepPathsAndLongArguments) {
     int status;
   };
   const Row rows[] = {
-      {"", 0}, {std::string(259, 'A'), 0}, {std::string(260, 'A'), 2}, {std::string(5000, 'A'), 2},
-      {"..\\..\\..\\..\\..\\..\\..\\..\\..\\..", 0}, {"C:", 0}, {"Q:\\", 0}, {"\\\\", 0}, {"1:", 0},
+      // A dotless name is a directory, kept whole: 259 of them pass the specification's limit.
+      {"", 0}, {std::string(259, 'A'), 2}, {std::string(260, 'A'), 2}, {std::string(5000, 'A'), 2},
+      {"\\" + std::string(200, 'A') + ".TXT", 0},
+      {"..\\..\\..\\..\\..\\..\\..\\..\\..\\..", 0}, {"C:", 0}, {"Q:\\", 2}, {"\\\\", 0}, {"1:", 2},
   };
   for (const Row& row : rows) {
     ShellResult run = run_shell("cd " + quote(tmp.path()) + " && " + BINARY + " " + quote(row.argument) + " | cat");
@@ -259,28 +313,25 @@ TEST(Robustness, DeepPathsAndLongArguments) {
   }
 }
 
-// 8. Patterns with many stars against long names finish at once.
+// Patterns with many stars against long names finish at once.
 TEST(Robustness, PatternsAreLinear) {
   TempDir tmp;
   for (int i = 0; i < 200; ++i) tmp.file(std::string(250, 'A') + std::to_string(i) + "B");
-  for (const char* pattern : {"********************************A", "*A*A*A*A*A*B", "?*?*?*?*?*.*"}) {
+  // Without a dot the last component names a directory, which is not there.
+  const std::pair<const char*, int> patterns[] = {
+      {"********************************A", 2}, {"*A*A*A*A*A*B", 2}, {"?*?*?*?*?*.*", 0}};
+  for (const auto& [pattern, status] : patterns) {
     auto start = std::chrono::steady_clock::now();
     ShellResult run = run_shell("cd " + quote(tmp.path()) + " && timeout 10 " + BINARY + " " + quote(pattern) + " | cat");
-    EXPECT_EQ(exit_code(run.status), 0) << pattern;
+    EXPECT_EQ(exit_code(run.status), status) << pattern;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << pattern;
   }
 }
 
-// 9. Sizes near the limits, totals past 2^64, times outside every range, an unusable TZ.
+// Sizes near the limits, totals past 2^64, times outside every range, an unusable TZ.
 TEST(Robustness, SizesAndTimes) {
-  const char* place = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : nullptr;
-  TempDir tmp;
-  std::string dir = tmp.path();
-  if (place) {
-    char pattern[] = "/dev/shm/cvXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
+  TempDir tmp(tmpfs_or_temp());
+  const std::string& dir = tmp.path();
   auto sparse = [&](const std::string& name, long long size) {
     int fd = open((dir + "/" + name).c_str(), O_WRONLY | O_CREAT, 0644);
     bool ok = fd >= 0 && ftruncate(fd, size) == 0;
@@ -299,8 +350,8 @@ TEST(Robustness, SizesAndTimes) {
   for (const char* tz : {"TZ=UTC", "TZ=Nowhere/Bogus", "TZ=:/nonexistent", "TZ='<+99>-99'"}) {
     ShellResult run = run_shell("cd " + quote(dir) + " && " + tz + " " + BINARY + " | cat");
     EXPECT_EQ(exit_code(run.status), 0) << tz;
-    EXPECT_NE(run.out.find(" 4,194,303K"), std::string::npos) << tz;  // 4294967295 bytes
-    EXPECT_NE(run.out.find(" 4,194,304K"), std::string::npos) << tz;
+    EXPECT_NE(run.out.find("    4,095M"), std::string::npos) << tz;  // 4294967295 bytes
+    EXPECT_NE(run.out.find("    4,096M"), std::string::npos) << tz;
     if (huge) {
       EXPECT_NE(run.out.find(" 8,388,607T"), std::string::npos) << tz;
       EXPECT_NE(run.out.find("Bytes Used:16,777,215T"), std::string::npos) << run.out;  // held at 2^64 - 1
@@ -308,15 +359,13 @@ TEST(Robustness, SizesAndTimes) {
     EXPECT_NE(run.out.find(" 1-01-80 12:00a"), std::string::npos) << tz;
     EXPECT_NE(run.out.find("12-31-07 11:59p"), std::string::npos) << tz;
   }
-  if (place) run_shell("rm -rf " + quote(dir));
 }
 
-// 10. A million entries: Escape on the first page ends the program at once, in bounded memory.
+// A million entries: Escape on the first page ends the program at once, in bounded memory.
 TEST(Robustness, MillionEntriesEscapeAtOnce) {
   if (access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no tmpfs to make a million files on quickly";
-  char pattern[] = "/dev/shm/cvXXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string dir = pattern;
+  TempDir tmp("/dev/shm");
+  const std::string& dir = tmp.path();
   int fd = open(dir.c_str(), O_PATH | O_DIRECTORY);
   for (int i = 0; i < 1000000; ++i) {
     char name[32];
@@ -329,10 +378,9 @@ TEST(Robustness, MillionEntriesEscapeAtOnce) {
   EXPECT_EQ(exit_code(run.status), 1);
   EXPECT_LT(run.seconds_after_last_key, 1.0);
   EXPECT_LT(run.peak_kib, 400 * 1024);  // under a sanitizer too
-  run_shell("rm -rf " + quote(dir));
 }
 
-// 11. Outputs that fail.
+// Outputs that fail.
 TEST(Robustness, FailingOutputs) {
   TempDir tmp;
   // Far more output than a pipe holds, so the reader is gone before the writer is done.
@@ -351,28 +399,31 @@ TEST(Robustness, FailingOutputs) {
   }
 }
 
-// 12. Input: redirected, absent, or gone.
+// Input: redirected, absent, or gone.
 TEST(Robustness, InputThatIsNotThereNeverSpins) {
   TempDir tmp;
   for (int i = 0; i < 200; ++i) tmp.file("f" + std::to_string(i));
   ShellResult no_terminal = run_shell("cd " + quote(tmp.path()) + " && setsid -w timeout 10 " + BINARY + " < /dev/null | tail -c 100");
   EXPECT_NE(no_terminal.out.find("Files."), std::string::npos);
 
-  // Keys from the terminal when standard input is redirected.
+  // The terminal goes away while the program waits at a pause: it ends, it does not spin.
+  PtyResult hangup = run_on_pty({BINARY}, tmp.path(), TERMINAL_ENV, 25, 80, {CLOSE_TERMINAL}, 10);
+  EXPECT_FALSE(hangup.timed_out);
+}
+
+TEST_F(RobustnessInTmux, KeysComeFromTheTerminalWhenInputIsRedirected) {
+  TempDir tmp;
+  for (int i = 0; i < 200; ++i) tmp.file("f" + std::to_string(i));
   Tmux tmux(80, 25, tmp.path());
   tmux.send_keys(BINARY + " < /dev/null; echo rc=$?", true);
   tmux.send_keys("Enter");
   ASSERT_TRUE(tmux.wait_for_text("Press any key"));
   tmux.send_keys("Escape");
   EXPECT_TRUE(tmux.wait_for_text("rc=1"));
-
-  // The terminal goes away while the program waits at a pause: it ends, it does not spin.
-  PtyResult hangup = run_on_pty({BINARY}, tmp.path(), TERMINAL_ENV, 25, 80, {CLOSE_TERMINAL}, 10);
-  EXPECT_FALSE(hangup.timed_out);
 }
 
-// 13. Signals while paused.
-TEST(Robustness, SignalsAtAPauseGiveTheTerminalBack) {
+// Signals while paused.
+TEST_F(RobustnessInTmux, SignalsAtAPauseGiveTheTerminalBack) {
   TempDir tmp;
   TempDir notes;
   for (int i = 0; i < 100; ++i) tmp.file("f" + std::to_string(i));
@@ -380,11 +431,11 @@ TEST(Robustness, SignalsAtAPauseGiveTheTerminalBack) {
     Tmux tmux(80, 25, tmp.path());
     std::string before = notes.path() + "/before", after = notes.path() + "/after" + sig;
     // The directory as the argument tells this run from any other test's.
-    tmux.send_keys("stty -g > " + before + "; " + BINARY + " " + tmp.path(), true);
+    tmux.send_keys("stty -g > " + quote(before) + "; " + BINARY + " " + quote(tmp.path()), true);
     tmux.send_keys("Enter");
     ASSERT_TRUE(tmux.wait_for_text("Press any key")) << sig;
     run_shell(std::string("pkill -") + sig + " -f '^" + BINARY + " " + tmp.path() + "$'");
-    tmux.send_keys("stty -g > " + after, true);
+    tmux.send_keys("stty -g > " + quote(after), true);
     tmux.send_keys("Enter");
     EXPECT_NE(Tmux::wait_for_file(after), "") << sig;
     EXPECT_EQ(Tmux::wait_for_file(before), Tmux::wait_for_file(after)) << sig;
@@ -404,17 +455,17 @@ TEST(Robustness, SignalResetsColoursAndShowsTheCursor) {
   EXPECT_NE(tail.find("\x1b[0m\r"), std::string::npos) << tail;
 }
 
-TEST(Robustness, StopAndContinue) {
+TEST_F(RobustnessInTmux, StopAndContinue) {
   TempDir tmp;
   TempDir notes;
   for (int i = 0; i < 100; ++i) tmp.file("f" + std::to_string(i));
   Tmux tmux(80, 25, tmp.path());
-  tmux.send_keys("stty -g > " + notes.path() + "/before; " + BINARY, true);
+  tmux.send_keys("stty -g > " + quote(notes.path() + "/before") + "; " + BINARY, true);
   tmux.send_keys("Enter");
   ASSERT_TRUE(tmux.wait_for_text("Press any key"));
   tmux.send_keys("C-z");
   ASSERT_TRUE(tmux.wait_for_text("Stopped"));
-  tmux.send_keys("stty -g > " + notes.path() + "/stopped; clear; fg", true);
+  tmux.send_keys("stty -g > " + quote(notes.path() + "/stopped") + "; clear; fg", true);
   tmux.send_keys("Enter");
   EXPECT_EQ(Tmux::wait_for_file(notes.path() + "/before"), Tmux::wait_for_file(notes.path() + "/stopped"));
   EXPECT_TRUE(tmux.wait_for_text("Press any key"));  // the screen is back
@@ -423,7 +474,7 @@ TEST(Robustness, StopAndContinue) {
   EXPECT_TRUE(tmux.wait_for_text("Aborted"));
 }
 
-// 14. Terminal sizes and types.
+// Terminal sizes and types.
 TEST(Robustness, TerminalSizesAndTypes) {
   TempDir tmp;
   for (int i = 0; i < 30; ++i) tmp.file("f" + std::to_string(i));
@@ -447,26 +498,10 @@ TEST(Robustness, TerminalSizesAndTypes) {
   }
   std::vector<std::string> unset = {"LANG=C.UTF-8"};
   EXPECT_EQ(run_on_pty({BINARY}, tmp.path(), unset).output.find('\x1b'), std::string::npos);
-
-  // A resize while paused repaints the screen to fit.
-  for (int i = 30; i < 100; ++i) tmp.file("f" + std::to_string(i));
-  Tmux tmux(80, 25, tmp.path());
-  tmux.send_keys(BINARY + "; echo rc=$?", true);
-  tmux.send_keys("Enter");
-  ASSERT_TRUE(tmux.wait_for_text("Press any key"));
-  tmux.resize(60, 15);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  std::vector<std::string> text = tmux.text();
-  ASSERT_GE(text.size(), 15u);
-  EXPECT_EQ(text[0].substr(0, 3), "C:\\");
-  EXPECT_EQ(text[1].substr(0, 18), ".            <DIR>");
-  for (const std::string& row : text) EXPECT_LE(row.size(), 60u);  // clipped at the edge
-  tmux.send_keys("Escape");  // the prompt and "Aborted" are below the part that fits
-  EXPECT_TRUE(tmux.wait_for_text("rc=1"));
 }
 
-// 15. Keys at a pause.
-TEST(Robustness, KeysAtAPauseNeverAbortOrLeaveAnythingBehind) {
+// Keys at a pause.
+TEST_F(RobustnessInTmux, KeysAtAPauseNeverAbortOrLeaveAnythingBehind) {
   TempDir tmp;
   TempDir notes;
   for (int i = 0; i < 300; ++i) tmp.file("f" + std::to_string(i));

@@ -26,23 +26,66 @@ TEST(RunSequence, RefusesBeforeDrawingAnything) {
     fake.install();
     EXPECT_EQ(run_sequence({row.argument}), EXIT_REFUSED) << row.name;
     EXPECT_EQ(fake.system.messages, std::vector<std::string>{row.message}) << row.name;
-    EXPECT_EQ(screen_state().drawn, 0u) << row.name;
+    EXPECT_EQ(screen_state().draw_count, 0u) << row.name;
     EXPECT_TRUE(fake.drives.searched.empty()) << row.name;
   }
 }
 
 TEST(RunSequence, ArgumentsUpToTheLimitWork) {
   FakePlatform fake;
+  fake.drives.drives[3].directory({std::string(250, 'A')});
   std::string argument = "\\" + std::string(250, 'A') + "\\*.*";
   EXPECT_EQ(run_sequence({argument}), EXIT_LISTED);
   EXPECT_EQ(fake.drives.searched, std::vector<std::string>{"C:" + argument});
 }
 
-TEST(RunSequence, OnlyTheFirstArgumentCounts) {
+TEST(RunSequence, OnlyTheFirstArgumentCountsAndTheRestAreMentionedAfterTheListing) {
   FakePlatform fake;
   fake.drives.drives[3].directory({"A"});
-  EXPECT_EQ(run_sequence({"a", "b", "c"}), EXIT_LISTED);
+  EXPECT_EQ(run_program({"a", "b", "c"}), EXIT_LISTED);
   EXPECT_EQ(fake.drives.searched, std::vector<std::string>{"C:\\A\\*.*"});
+  EXPECT_EQ(fake.system.messages,
+            std::vector<std::string>{"corvane: 2 further arguments ignored (quote a pattern to "
+                                     "pass it whole: corvane '*.H')"});
+  FakePlatform one;
+  one.drives.drives[3].directory({"A"});
+  EXPECT_EQ(run_program({"a", "--help"}), EXIT_LISTED);
+  EXPECT_EQ(one.system.messages,
+            std::vector<std::string>{"corvane: 1 further argument ignored (quote a pattern to "
+                                     "pass it whole: corvane '*.H')"});
+}
+
+TEST(RunSequence, OptionsComeBeforeTheName) {
+  struct Row {
+    std::vector<std::string> arguments;
+    ExitStatus status;
+    const char* teletype_start;  // what the text written starts with, or "" for a listing
+    std::vector<std::string> searched;
+    std::vector<std::string> messages;
+  };
+  const Row rows[] = {
+      {{"--help"}, EXIT_LISTED, "Usage: corvane [OPTION] [ARGUMENT]\n\r", {}, {}},
+      {{"-h", "x"}, EXIT_LISTED, "Usage: corvane", {}, {}},
+      {{"--version"}, EXIT_LISTED, "corvane 1.0.0\n\r", {}, {}},
+      {{"--frobnicate"}, EXIT_REFUSED, "", {},
+       {"corvane: unknown option '--frobnicate' (try --help; write -- before a name that "
+        "starts with -)"}},
+      {{"--", "--help"}, EXIT_REFUSED, "", {"C:\\--HELP\\*.*"},
+       {"corvane: C:\\--HELP\\: no such directory"}},
+      {{"--"}, EXIT_LISTED, "", {"C:\\*.*"}, {}},
+      {{"-notes"}, EXIT_REFUSED, "", {"C:\\-NOTES\\*.*"},
+       {"corvane: C:\\-NOTES\\: no such directory"}},
+  };
+  for (const Row& row : rows) {
+    FakePlatform fake;
+    EXPECT_EQ(run_program(row.arguments), row.status) << row.arguments[0];
+    EXPECT_TRUE(fake.display.teletype_text.starts_with(row.teletype_start)) << row.arguments[0];
+    EXPECT_EQ(fake.drives.searched, row.searched) << row.arguments[0];
+    EXPECT_EQ(fake.system.messages, row.messages) << row.arguments[0];
+    if (row.searched.empty()) {
+      EXPECT_EQ(screen_state().draw_count, 0u) << row.arguments[0];
+    }
+  }
 }
 
 TEST(RunSequence, NarrowScreenBecomesEightyColumns) {
@@ -60,13 +103,32 @@ TEST(RunSequence, UnreadableDirectoryIsReportedAfterTheListing) {
   EXPECT_EQ(fake.system.messages,
             std::vector<std::string>{"corvane: cannot read C:\\SECRET\\: Permission denied"});
   EXPECT_EQ(fake.text()[1].substr(0, 11), "Bytes Used:");
+  // Named as the header shows it, whichever separator was typed.
+  FakePlatform typed;
+  typed.drives.drives[3].read_error = ERROR_ACCESS_DENIED;
+  EXPECT_EQ(run_sequence("c:/secret/"), EXIT_REFUSED);
+  EXPECT_EQ(typed.system.messages,
+            std::vector<std::string>{"corvane: cannot read C:\\SECRET\\: Permission denied"});
 }
 
-TEST(RunSequence, MissingDirectoryOrDriveIsAnEmptyListing) {
-  for (const char* argument : {"\\NOSUCH", "Q:\\", "*.XYZ"}) {
+TEST(RunSequence, WhatIsNotThereIsAnEmptyListingAndAFailureButNoMatchIsAnAnswer) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"\\NOSUCH", "corvane: C:\\NOSUCH\\: no such directory"},
+      {"/etc/nonexistent", "corvane: C:\\ETC\\NONEXISTENT\\: no such directory"},
+      {"Q:\\", "corvane: drive Q: does not exist"},
+      {"1:", "corvane: drive 1: does not exist"},
+      {"\\ETC\\PASSWD\\", "corvane: cannot read C:\\ETC\\PASSWD\\: Not a directory"},
+      {"*.XYZ", nullptr},
+  };
+  for (const auto& [argument, message] : rows) {
     FakePlatform fake;
-    EXPECT_EQ(run_sequence({argument}), EXIT_LISTED) << argument;
-    EXPECT_TRUE(fake.system.messages.empty()) << argument;
+    fake.drives.drives[3].directory({"ETC"}).children.emplace_back("PASSWD", 0, 10);
+    EXPECT_EQ(run_sequence(argument), message ? EXIT_REFUSED : EXIT_LISTED) << argument;
+    std::vector<std::string> expected;
+    if (message) expected.emplace_back(message);
+    EXPECT_EQ(fake.system.messages, expected) << argument;
+    // Every stage ran: the header, an empty list and the summary on row 1.
+    EXPECT_EQ(fake.text()[1].substr(0, 11), "Bytes Used:") << argument;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "shell_quote.h"
 #include "windows_fixture.h"
 
 namespace {
@@ -59,8 +60,8 @@ struct Fixture {
 // cell's character and colours.
 const std::vector<std::string> LISTING_ROWS = {
     "\x1b[97m\x1b[40m.          \x1b[30m \x1b[97m <DIR>\x1b[30m     \x1b[33m 2-03-01  "
-    "4:05a\x1b[30m \x1b[31m││\x1b[30m \x1b[96mBIG     .BIN\x1b[32m 4,882,812K\x1b[33m 2-03-01  "
-    "4:05a",
+    "4:05a\x1b[30m \x1b[31m││\x1b[30m \x1b[96mBIG     .BIN\x1b[32m    4,768M\x1b[30m \x1b[33m "
+    "2-03-01  4:05a",
     "\x1b[97m..         \x1b[30m \x1b[97m <DIR>\x1b[30m     \x1b[33m 2-03-01  4:05a\x1b[30m "
     "\x1b[31m││\x1b[30m \x1b[96mA       .C \x1b[30m \x1b[32m         5\x1b[30m \x1b[33m 2-03-01  "
     "4:05a",
@@ -81,21 +82,21 @@ class WineTmux {
   explicit WineTmux(const std::string& dir)
       : socket_("corvane-wine-" + std::to_string(GetCurrentProcessId()) + "-" +
                 std::to_string(next_++)) {
-    tmux("-f /dev/null new-session -d -x 80 -y 25 -c " + shell_quoted(dir) + " " +
-         shell_quoted("env -i PATH=/usr/bin:/bin HOME=/ TERM=screen LANG=C.UTF-8 TZ=UTC "
-                      "PS1='$ ' bash --norc --noprofile"));
+    tmux("-f /dev/null new-session -d -x 80 -y 25 -c " + quote(dir) + " " +
+         quote("env -i PATH=/usr/bin:/bin HOME=/ TERM=screen LANG=C.UTF-8 TZ=UTC "
+               "PS1='$ ' bash --norc --noprofile"));
     tmux("set-option -g status off");
   }
   ~WineTmux() { tmux("kill-server"); }
 
   void send(const std::string& keys, bool literal = false) const {
-    tmux("send-keys -t 0 " + std::string(literal ? "-l " : "") + shell_quoted(keys));
+    tmux("send-keys -t 0 " + std::string(literal ? "-l " : "") + quote(keys));
   }
   // The window's rows, with colours when asked (capture-pane -e).
   std::vector<std::string> rows(bool colours, const WindowsTempDir& notes) const {
     std::wstring file = notes.at(L"screen");
     tmux(std::string("capture-pane -p ") + (colours ? "-e " : "") + "-t 0 > " +
-         shell_quoted(unix_path(file)));
+         quote(unix_path(file)));
     std::vector<std::string> out;
     std::istringstream in(read_text(file));
     for (std::string line; std::getline(in, line);) out.push_back(line);
@@ -132,9 +133,9 @@ std::string wait_for_note(const WindowsTempDir& notes, const wchar_t* name) {
 // Runs corvane.exe in the window's shell, noting the terminal's modes before and after and the
 // exit status.
 void start(const WineTmux& tmux, const Fixture& fixture) {
-  tmux.send("clear; stty -g > " + shell_quoted(fixture.note(L"before")) + "; " + CORVANE_WINE_RUN +
-                " " + shell_quoted(BINARY) + "; echo $? > " + shell_quoted(fixture.note(L"rc")) +
-                "; stty -g > " + shell_quoted(fixture.note(L"after")),
+  tmux.send("clear; stty -g > " + quote(fixture.note(L"before")) + "; " + CORVANE_WINE_RUN + " " +
+                quote(BINARY) + "; echo $? > " + quote(fixture.note(L"rc")) + "; stty -g > " +
+                quote(fixture.note(L"after")),
             true);
   tmux.send("Enter");
 }

@@ -13,6 +13,7 @@
 
 #include "cp437.h"
 #include "host_metadata.h"
+#include "pty_run.h"
 #include "temp_dir.h"
 
 namespace {
@@ -89,7 +90,9 @@ TEST_F(HostDriveTest, ResolvesMixedCaseAliasesDotsAndRefusesFilesAsDirectories) 
   Listing root = search(drives, "C:\\..\\..\\*.*");
   EXPECT_EQ(root.first_result, NO_ERROR);
   EXPECT_FALSE(root.entries.count("."));
-  EXPECT_TRUE(root.entries.count("TMP") || root.entries.count("USR"));
+  // It holds the first directory on the way to the test's own.
+  std::string top = base.substr(3, base.find('\\', 3) - 3);
+  EXPECT_TRUE(root.entries.count(top)) << top;
 }
 
 TEST_F(HostDriveTest, ListsDotEntriesFirstThenShortNamesMatchingThePattern) {
@@ -113,6 +116,65 @@ TEST_F(HostDriveTest, ListsDotEntriesFirstThenShortNamesMatchingThePattern) {
   EXPECT_EQ(none.first_result, ERROR_NO_MORE_FILES);
   Listing no_ext = search(drives, base + "\\*");
   EXPECT_EQ(no_ext.entries.size(), 3u);  // ".", ".." and MAKEFILE
+}
+
+TEST_F(HostDriveTest, ALongFinalComponentIsFirstAHostName) {
+  tmp.file("CMakeLists.txt");
+  tmp.file("Some Notes.markdown");
+  tmp.file("some notes.markdown");
+  tmp.file("VERYLONG.TEX");
+  tmp.file("VERYLONG.TEXT");
+  tmp.file("README.TXT");
+  std::string base = spec_of(drives, tmp.path(), "");
+  const std::pair<std::string, std::vector<std::string>> rows[] = {
+      {"CMakeLists.txt", {"CMAKEL~1.TXT"}},
+      {"CMAKELISTS.TXT", {"CMAKEL~1.TXT"}},
+      // Without regard to case, the first in byte order.
+      {"SOME NOTES.MARKDOWN", {"SOMENO~1.MAR"}},
+      {"some notes.markdown", {"SOMENO~2.MAR"}},
+      // A host name, when there is one, else the 8+3 pattern it is cut to.
+      {"VERYLONG.TEXT", {"VERYLO~1.TEX"}},
+      {"VERYLONGNAME.TEXT", {"VERYLONG.TEX"}},
+      {"README.TXT", {"README.TXT"}},
+      {"NOSUCH.MARKDOWN", {}},
+  };
+  for (const auto& [component, expected] : rows) {
+    Listing found = search(drives, base + "\\" + component);
+    EXPECT_EQ(found.order, expected) << component;
+  }
+}
+
+TEST_F(HostDriveTest, WhatStopsAPathIsNamedAsWhatItIs) {
+  tmp.dir("locked/inner");
+  tmp.file("plain.txt");
+  ASSERT_EQ(symlink("loop", (tmp.path() + "/loop").c_str()), 0);
+  chmod(tmp.path().c_str(), 0755);
+  chmod((tmp.path() + "/locked").c_str(), 0);
+  std::string base = spec_of(drives, tmp.path(), "");
+  const std::pair<std::string, uint16_t> rows[] = {
+      {"\\NOSUCH\\*.*", ERROR_PATH_NOT_FOUND},
+      {"\\PLAIN.TXT\\*.*", ERROR_DIRECTORY},
+      {"\\LOOP\\*.*", ERROR_CANT_RESOLVE_FILENAME},
+      {"\\LOCKED\\INNER\\*.*", ERROR_ACCESS_DENIED},
+  };
+  AsUnprivilegedUser user;
+  for (const auto& [rest, error] : rows) EXPECT_EQ(search(drives, base + rest).first_result, error) << rest;
+}
+
+TEST(HostWorkingDirectory, NamedByThePathTheProcessIsInNotABindMountOfIt) {
+  // In a private mount namespace, where root may mount: the directory that comes first in its
+  // parent's order becomes a bind mount of the other, the one the program runs in.
+  TempDir tmp;
+  std::string script = "set -e; mount -t tmpfs none " + tmp.path() + "; cd " + tmp.path() +
+                       "; mkdir -p p/aaa p/zzz; first=$(ls -U p | head -n 1);"
+                       " if [ $first = aaa ]; then in=zzz; else in=aaa; fi;"
+                       " mount --bind p/$in p/$first; cd p/$in; echo $in; " +
+                       CORVANE_BINARY + " | sed -n 3p";
+  ShellResult run = run_shell("unshare -m sh -c '" + script + "'");
+  if (run.status != 0) GTEST_SKIP() << "no private mount namespace here: " << run.err;
+  std::string in = run.out.substr(0, 3);
+  std::string expected = "\\P\\" + std::string(in == "aaa" ? "AAA" : "ZZZ") + "\\*.*";
+  EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
 }
 
 TEST_F(HostDriveTest, MetadataOfSpecialEntries) {
@@ -191,13 +253,15 @@ TEST_F(HostDriveTest, RemovedWorkingDirectoryCannotBeNamedOrSearched) {
 }
 
 TEST_F(HostDriveTest, UnreadableDirectoriesAreNotEmptyOnes) {
-  tmp.dir("locked");
-  tmp.dir("blind/inside");
-  tmp.file("blind/file.txt", 3);
-  chmod(tmp.path().c_str(), 0755);
-  chmod((tmp.path() + "/locked").c_str(), 0);
-  chmod((tmp.path() + "/blind").c_str(), 0444);  // names readable, entries not reachable
-  std::string base = spec_of(drives, tmp.path(), "");
+  std::string parent = unprivileged_parent();
+  if (parent.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the temporary directory";
+  TempDir reachable(parent);
+  reachable.dir("locked");
+  reachable.dir("blind/inside");
+  reachable.file("blind/file.txt", 3);
+  chmod((reachable.path() + "/locked").c_str(), 0);
+  chmod((reachable.path() + "/blind").c_str(), 0444);  // names readable, entries not reachable
+  std::string base = spec_of(drives, reachable.path(), "");
   AsUnprivilegedUser user;
   EXPECT_EQ(search(drives, base + "\\LOCKED\\*.*").first_result, ERROR_ACCESS_DENIED);
   Listing blind = search(drives, base + "\\BLIND\\*.*");

@@ -46,7 +46,21 @@ TEST(KeyDecoder, DecodesTheTable) {
       {"ctrl+c as a byte", "\x03", {{3, 0x2E}}},
       {"lone escape after the timeout", "\x1b|", {{27, 0x01}}},
       {"escape then a key after the timeout", "\x1b|x", {{27, 0x01}, {'x', 0x2D}}},
-      {"two escapes", "\x1b\x1b|", {{27, 0x01}, {27, 0x01}}},
+      {"two escapes, each after a pause", "\x1b|\x1b|", {{27, 0x01}, {27, 0x01}}},
+      {"alt+escape is never escape", "\x1b\x1b|", {{0, 0x01}}},
+      {"alt+escape then a key", "\x1b\x1b|x", {{0, 0x01}, {'x', 0x2D}}},
+      {"three escapes", "\x1b\x1b\x1b|", {{0, 0x01}, {27, 0x01}}},
+      {"alt+up as escape and up", "\x1b\x1b[A", {{0, 0x98}}},
+      {"alt+home in SS3", "\x1b\x1bOH", {{0, 0x97}}},
+      {"alt+delete", "\x1b\x1b[3~", {{0, 0xA3}}},
+      {"alt+page down", "\x1b\x1b[6~", {{0, 0xA1}}},
+      {"alt+F1 in SS3", "\x1b\x1bOP", {{0, 0x68}}},
+      {"alt+F10", "\x1b\x1b[21~", {{0, 0x71}}},
+      {"alt+F12", "\x1b\x1b[24~", {{0, 0x8C}}},
+      {"alt and an unknown sequence", "\x1b\x1b[99~x", {{0, 0}, {'x', 0x2D}}},
+      {"alt+enter", "\x1b\r", {{0, 0x1C}}},
+      {"alt+tab", "\x1b\t", {{0, 0xA5}}},
+      {"alt and a character no key types", "\x1b\xc3\xa9", {{0, 0}}},
       {"up", "\x1b[A", {{0xE0, 0x48}}},
       {"down, split", "\x1b|[B", {{27, 0x01}, {'[', 0x1A}, {'B', 0x30}}},
       {"right, split without timeout", std::string("\x1b") + "[" + "C", {{0xE0, 0x4D}}},
@@ -95,7 +109,7 @@ TEST(KeyDecoder, HoldsAnUnfinishedKeyUntilTheTimeout) {
 }
 
 TEST(KeyDecoder, Latin1WhenNotUtf8) {
-  KeyDecoder decoder(false);
+  KeyDecoder decoder(Charset::ascii);
   decoder.feed(0xe9);  // e-acute in Latin-1
   auto key = decoder.next();
   ASSERT_TRUE(key.has_value());

@@ -7,8 +7,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cp437.h"
+#include "screen_legend.h"
 
 namespace {
 
@@ -17,8 +19,16 @@ class Emulator {
   Emulator(int rows, int cols) : vt_(vterm_new(rows, cols), vterm_free) {
     vterm_set_utf8(vt_.get(), 1);
     screen_ = vterm_obtain_screen(vt_.get());
+    static const VTermScreenCallbacks callbacks = [] {
+      VTermScreenCallbacks c{};
+      c.sb_pushline = push_line;
+      return c;
+    }();
+    vterm_screen_set_callbacks(screen_, &callbacks, &scrollback_);
     vterm_screen_reset(screen_, 1);
   }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
   void feed(const std::string& bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
   VTermScreenCell cell(int row, int col) const {
     VTermScreenCell c;
@@ -29,6 +39,14 @@ class Emulator {
     uint32_t ch = cell(row, col).chars[0];
     return ch == 0 ? U' ' : ch;
   }
+  // A row's characters, trailing blanks dropped.
+  std::string text(int row, int cols) const {
+    std::string line;
+    for (int c = 0; c < cols; ++c) append_utf8(line, glyph(row, c));
+    return line.erase(line.find_last_not_of(' ') + 1);
+  }
+  // The lines scrolled off the top, oldest first, trailing blanks dropped.
+  const std::vector<std::string>& scrollback() const { return scrollback_; }
   VTermPos cursor() const {
     VTermPos pos;
     vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &pos);
@@ -36,8 +54,16 @@ class Emulator {
   }
 
  private:
+  static int push_line(int cols, const VTermScreenCell* cells, void* user) {
+    std::string line;
+    for (int c = 0; c < cols; ++c) append_utf8(line, cells[c].chars[0] ? cells[c].chars[0] : U' ');
+    static_cast<std::vector<std::string>*>(user)->push_back(line.erase(line.find_last_not_of(' ') + 1));
+    return 1;
+  }
+
   std::unique_ptr<VTerm, void (*)(VTerm*)> vt_;
   VTermScreen* screen_;
+  std::vector<std::string> scrollback_;
 };
 
 ScreenState make_screen(uint16_t rows = 25, uint16_t cols = 80) {
@@ -53,10 +79,12 @@ void put(ScreenState& s, uint16_t row, uint16_t col, std::string_view text, uint
     s.cells[size_t{row} * s.cols + col + i] = Cell{static_cast<uint8_t>(text[i]), attr};
 }
 
-// The ANSI palette index a text attribute's foreground or background must show as.
-int ansi_index(int cga) {
-  constexpr int map[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return map[cga & 7] + (cga & 8);
+// Everything of the terminal (term_rows by term_cols) right of and below the first rows by cols
+// cells is blank: nothing of what was there before shows beside or under the screen.
+void expect_blank_outside(const Emulator& emu, int rows, int cols, int term_rows, int term_cols) {
+  for (int r = 0; r < term_rows; ++r)
+    for (int c = r < rows ? cols : 0; c < term_cols; ++c)
+      ASSERT_EQ(emu.glyph(r, c), U' ') << r << "," << c;
 }
 
 void expect_shows(const Emulator& emu, const ScreenState& s, int rows, int cols) {
@@ -74,12 +102,13 @@ void expect_shows(const Emulator& emu, const ScreenState& s, int rows, int cols)
   }
 }
 
-// No byte of a control character reaches the terminal but the escape that starts a sequence.
+// No byte of a control character reaches the terminal but the escape that starts a sequence
+// and the line feeds that scroll.
 void expect_no_controls(const std::string& bytes) {
   for (size_t pos = 0; pos < bytes.size();) {
     char32_t c = decode_utf8(bytes, pos);
     ASSERT_NE(c, INVALID_UTF8);
-    ASSERT_FALSE(c < 0x20 && c != 0x1b) << "control " << int(c);
+    ASSERT_FALSE(c < 0x20 && c != 0x1b && c != '\n') << "control " << int(c);
     ASSERT_FALSE(c >= 0x7f && c <= 0x9f) << "control " << int(c);
   }
 }
@@ -145,8 +174,7 @@ TEST(TerminalRenderer, ClipsToASmallerTerminalAndErasesOutsideALargerOne) {
   wide.render(s, TerminalSize{30, 100}, frame);
   large.feed(frame);
   expect_shows(large, s, 25, 80);
-  for (int r = 0; r < 30; ++r)
-    for (int c = r < 25 ? 80 : 0; c < 100; ++c) ASSERT_EQ(large.glyph(r, c), U' ') << r << "," << c;
+  expect_blank_outside(large, 25, 80, 30, 100);
 }
 
 TEST(TerminalRenderer, ScrollsTheTerminalWithTheScreen) {
@@ -166,6 +194,133 @@ TEST(TerminalRenderer, ScrollsTheTerminalWithTheScreen) {
   Emulator emu(25, 80);
   emu.feed(out + scroll);
   expect_shows(emu, s, 25, 80);
+}
+
+TEST(TerminalRenderer, FirstFrameKeepsWhatTheTerminalShowedInItsScrollback) {
+  Emulator emu(6, 10);
+  for (int i = 1; i <= 8; ++i) emu.feed(std::to_string(i) + "\r\n");  // seq 1 8, then a prompt
+  emu.feed("$ corvane");
+  ScreenState s = make_screen(6, 10);
+  put(s, 0, 0, "header", 0x1D);
+  TerminalRenderer renderer(Charset::utf8);
+  std::string out;
+  renderer.render(s, TerminalSize{6, 10}, out);
+  emu.feed(out);
+  expect_shows(emu, s, 6, 10);
+  const std::vector<std::string> kept = {"1", "2", "3", "4", "5", "6", "7", "8", "$ corvane"};
+  ASSERT_GE(emu.scrollback().size(), kept.size());
+  EXPECT_EQ(std::vector<std::string>(emu.scrollback().begin(), emu.scrollback().begin() + 9), kept);
+
+  // Later frames, a repaint after a resize among them, leave the scrollback alone.
+  size_t lines = emu.scrollback().size();
+  put(s, 1, 0, "more", 0x07);
+  std::string next;
+  renderer.render(s, TerminalSize{6, 10}, next);
+  renderer.invalidate();
+  renderer.render(s, TerminalSize{6, 10}, next);
+  emu.feed(next);
+  expect_shows(emu, s, 6, 10);
+  EXPECT_EQ(emu.scrollback().size(), lines);
+}
+
+// A screen shorter than the terminal (at most 255 rows on a taller one) scrolls its own rows:
+// the rows below it stay erased.
+TEST(TerminalRenderer, ScrollsOnlyTheScreensRowsOnATallerTerminal) {
+  ScreenState s = make_screen(4, 10);
+  for (uint16_t r = 0; r < 4; ++r) put(s, r, 0, std::string(10, 'a' + r), 0x1E);
+  Emulator emu(7, 10);
+  emu.feed(std::string(70, '#'));
+  TerminalRenderer renderer(Charset::utf8);
+  std::string out;
+  renderer.render(s, TerminalSize{7, 10}, out);
+  emu.feed(out);
+  // Teletype output at the bottom scrolled the screen up by two rows.
+  std::copy(s.cells.begin() + 20, s.cells.end(), s.cells.begin());
+  std::fill(s.cells.end() - 20, s.cells.end(), Cell{' ', 0x07});
+  put(s, 3, 0, "Aborted", 0x07);
+  s.scrolled = 2;
+  s.cursor_row = 3;
+  s.cursor_col = 7;
+  std::string scroll;
+  renderer.render(s, TerminalSize{7, 10}, scroll);
+  emu.feed(scroll);
+  expect_shows(emu, s, 4, 10);
+  for (int r = 4; r < 7; ++r) EXPECT_EQ(emu.text(r, 10), "") << r;
+  EXPECT_EQ(emu.cursor().row, 3);
+  EXPECT_EQ(emu.cursor().col, 7);
+  EXPECT_EQ(scroll.find("cccccccccc"), std::string::npos);  // the rows that moved were not sent again
+}
+
+// Shown on a terminal smaller than the screen: the part with the cursor, so a prompt stays in
+// view; the part follows the cursor, and a terminal that grows again is erased beyond the screen.
+TEST(TerminalRenderer, ASmallerTerminalShowsThePartThatHoldsTheCursor) {
+  ScreenState s = make_screen(8, 10);
+  for (uint16_t r = 0; r < 8; ++r) put(s, r, 0, std::string(10, 'a' + r), 0x07);
+  put(s, 7, 0, "Press any ", 0x07);
+  s.cursor_row = 7;
+  s.cursor_col = 8;
+  TerminalRenderer renderer(Charset::utf8);
+  Emulator small(3, 6);
+  std::string out;
+  renderer.render(s, TerminalSize{3, 6}, out);
+  small.feed(out);
+  EXPECT_EQ(small.text(0, 6), "ffffff");
+  EXPECT_EQ(small.text(1, 6), "gggggg");
+  EXPECT_EQ(small.text(2, 6), "ss any");
+  EXPECT_EQ(small.cursor().row, 2);
+  EXPECT_EQ(small.cursor().col, 5);
+
+  s.cursor_row = 0;
+  s.cursor_col = 0;
+  std::string up;
+  renderer.render(s, TerminalSize{3, 6}, up);
+  small.feed(up);
+  EXPECT_EQ(small.text(0, 6), "aaaaaa");
+  EXPECT_EQ(small.text(2, 6), "cccccc");
+
+  Emulator grown(10, 12);
+  grown.feed(std::string(120, '#'));  // what a terminal that grew may bring back into view
+  std::string repaint;
+  renderer.render(s, TerminalSize{10, 12}, repaint);
+  grown.feed(repaint);
+  expect_shows(grown, s, 8, 10);
+  expect_blank_outside(grown, 8, 10, 10, 12);
+}
+
+// Without colour (NO_COLOR): every cell in the terminal's default colours, reverse video
+// where the background is not black, bold where the foreground is bright, black on black blank.
+TEST(TerminalRenderer, WithoutColourKeepsReverseAndBoldOnly) {
+  ScreenState s = make_screen(2, 4);
+  put(s, 0, 0, "AB", 0x1D);  // the header bar
+  put(s, 0, 2, "cd", 0x0F);  // a directory's name
+  put(s, 1, 0, "e", 0x02);
+  put(s, 1, 1, "f", 0x00);   // black on black
+  put(s, 1, 2, "g", 0x4E);  // the summary line
+  put(s, 1, 3, "h", 0x0B);
+  TerminalRenderer renderer(Charset::utf8, Colours::none);
+  std::string out;
+  renderer.render(s, TerminalSize{2, 4}, out);
+  EXPECT_EQ(out,
+            "\x1b[2;1H\n\n\x1b[?25l"
+            "\x1b[1;1H\x1b[0;1;7mAB\x1b[0;1mcd"
+            "\x1b[2;1H\x1b[0me \x1b[0;1;7mg\x1b[0;1mh"
+            "\x1b[0m\x1b[1;1H\x1b[?25h");
+
+  Emulator emu(2, 4);
+  emu.feed(out);
+  EXPECT_EQ(emu.text(0, 4), "ABcd");
+  EXPECT_EQ(emu.text(1, 4), "e gh");
+  const char* reverse[] = {"RR..", "..R."};
+  const char* bold[] = {"BBBB", "..BB"};
+  for (int r = 0; r < 2; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      VTermScreenCell cell = emu.cell(r, c);
+      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) << r << "," << c;
+      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << r << "," << c;
+      EXPECT_EQ(cell.attrs.reverse != 0, reverse[r][c] == 'R') << r << "," << c;
+      EXPECT_EQ(cell.attrs.bold != 0, bold[r][c] == 'B') << r << "," << c;
+    }
+  }
 }
 
 TEST(TerminalRenderer, AsciiWithoutUtf8) {

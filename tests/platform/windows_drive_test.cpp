@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "shell_quote.h"
 #include "windows_fixture.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST(WindowsDrive, LinksCountAsWhatTheyPointTo) {
   CreateSymbolicLinkW(tmp.at(L"GONE").c_str(), tmp.at(L"NOWHERE").c_str(), flags);
   // Wine answers that it made a link and makes none; its links are the host's.
   if (GetFileAttributesW(tmp.at(L"DIRLINK").c_str()) == INVALID_FILE_ATTRIBUTES)
-    run_host_shell("cd " + shell_quoted(unix_path(tmp.path())) + " && ln -s TARGET DIRLINK");
+    run_host_shell("cd " + quote(unix_path(tmp.path())) + " && ln -s TARGET DIRLINK");
   if (GetFileAttributesW(tmp.at(L"DIRLINK").c_str()) == INVALID_FILE_ATTRIBUTES)
     GTEST_SKIP() << "symbolic links cannot be made here";
   WindowsDrives drives;
@@ -80,8 +81,7 @@ TEST(WindowsDrive, ManyLongNamesEachWithOneShortName) {
   // Wine makes files one at a time slowly in a large directory; under Wine the host makes them.
   std::string host = unix_path(tmp.path());
   if (host.empty() ||
-      run_host_shell("cd " + shell_quoted(host) + " && i=0; while [ $i -lt " +
-                     std::to_string(COUNT) +
+      run_host_shell("cd " + quote(host) + " && i=0; while [ $i -lt " + std::to_string(COUNT) +
                      " ]; do : > \"a rather long file name $i.text\"; i=$((i+1)); done") != 0)
     for (int i = 0; i < COUNT; ++i)
       tmp.file(L"a rather long file name " + std::to_wstring(i) + L".text");

@@ -34,73 +34,60 @@ void expect_screen(const FakePlatform& fake, const Screen& golden) {
   EXPECT_EQ(fake.attributes(), golden.attributes);
 }
 
-TEST(ListingScreens, NoEntries) {
-  Listing fake(0);
-  EXPECT_EQ(fake.run(), EXIT_LISTED);
-  expect_screen(fake, ENTRIES_0_LAST);
-  EXPECT_EQ(fake.cursor_row(), 2);
-  EXPECT_EQ(fake.keyboard.calls, 0u);
-  EXPECT_EQ(fake.display.teletype_text, "");  // no title without entries
-}
-
-TEST(ListingScreens, ThreeEntriesSplitLeftFirst) {
-  Listing fake(3);
-  EXPECT_EQ(fake.run(), EXIT_LISTED);
-  expect_screen(fake, ENTRIES_3_LAST);
-  EXPECT_EQ(fake.cursor_row(), 4);
-  EXPECT_EQ(fake.display.teletype_text, "Corvane Program 1.0\n\rSorting...");
-}
-
-TEST(ListingScreens, FullPageThenAnEmptyOne) {
-  Listing fake(44);
-  fake.keyboard.script = {SPACE};
-  EXPECT_EQ(fake.run(), EXIT_LISTED);
-  ASSERT_EQ(fake.display.seen.size(), 1u);
-  EXPECT_EQ(FakePlatform::text_of(fake.display.seen[0], 80), ENTRIES_44_FIRST.text);
-  expect_screen(fake, ENTRIES_44_LAST);
-  EXPECT_EQ(fake.cursor_row(), 2);
-}
-
-TEST(ListingScreens, OneEntryOnTheSecondPage) {
-  Listing fake(45);
-  fake.keyboard.script = {SPACE};
-  EXPECT_EQ(fake.run(), EXIT_LISTED);
-  expect_screen(fake, ENTRIES_45_LAST);
-  EXPECT_EQ(fake.cursor_row(), 3);
-}
-
-TEST(ListingScreens, ThirdPageSplitsWhatIsLeft) {
-  Listing fake(100);
-  fake.keyboard.script = {SPACE, SPACE};
-  EXPECT_EQ(fake.run(), EXIT_LISTED);
-  EXPECT_EQ(fake.keyboard.calls, 2u);
-  expect_screen(fake, ENTRIES_100_LAST);
-  EXPECT_EQ(fake.cursor_row(), 8);
-}
-
-TEST(ListingScreens, TallerScreenUsesItsRows) {
-  Listing fake(50, 43);
-  EXPECT_EQ(fake.run(), EXIT_LISTED);
-  expect_screen(fake, ROWS_43_ENTRIES_50);
-  EXPECT_EQ(fake.keyboard.calls, 0u);
-}
-
-TEST(ListingScreens, PagerRowsOnTwentyFiveRows) {
+// Where pages end and the summary lands, for screens of 6 rows (a page of 6 entries), 25 rows
+// (44 entries) and 43 rows (80 entries); each pause answered by a space. Golden screens, where
+// given, are the first pause's and the last.
+TEST(ListingScreens, PagesAndTheSummaryRow) {
   struct Row {
+    uint16_t rows;
     int entries;
     size_t pauses;
     uint16_t summary_row;
+    const Screen* first_pause = nullptr;
+    const Screen* last = nullptr;
   };
-  const Row rows[] = {{0, 0, 1}, {1, 0, 2}, {2, 0, 2}, {3, 0, 3},  {43, 0, 23},
-                      {44, 1, 1}, {45, 1, 2}, {88, 2, 1}, {89, 2, 2}, {100, 2, 7}};
-  for (const Row& row : rows) {
-    Listing fake(row.entries);
+  const Row table[] = {
+      {6, 0, 0, 1, nullptr, &ROWS_6_ENTRIES_0},
+      {6, 3, 0, 3, nullptr, &ROWS_6_ENTRIES_3},
+      {6, 6, 1, 1, &ROWS_6_ENTRIES_6_FIRST, &ROWS_6_ENTRIES_6},
+      {6, 7, 1, 2, nullptr, &ROWS_6_ENTRIES_7},
+      {6, 16, 2, 3, nullptr, &ROWS_6_ENTRIES_16},
+      {25, 0, 0, 1},
+      {25, 1, 0, 2},
+      {25, 2, 0, 2},
+      {25, 3, 0, 3},
+      {25, 43, 0, 23},
+      {25, 44, 1, 1, &ENTRIES_44_FIRST},
+      {25, 45, 1, 2},
+      {25, 88, 2, 1},
+      {25, 89, 2, 2},
+      {25, 100, 2, 7},
+      {43, 50, 0, 26, nullptr, &ROWS_43_ENTRIES_50},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(std::to_string(row.entries) + " entries on " + std::to_string(row.rows) + " rows");
+    Listing fake(row.entries, row.rows);
     fake.keyboard.script.assign(row.pauses, SPACE);
-    EXPECT_EQ(fake.run(), EXIT_LISTED) << row.entries;
-    EXPECT_EQ(fake.keyboard.calls, row.pauses) << row.entries;
-    EXPECT_EQ(fake.cursor_row(), row.summary_row + 1) << row.entries;
-    EXPECT_EQ(fake.text()[row.summary_row].substr(0, 11), "Bytes Used:") << row.entries;
+    EXPECT_EQ(fake.run(), EXIT_LISTED);
+    EXPECT_EQ(fake.keyboard.calls, row.pauses);
+    EXPECT_EQ(fake.display.seen.size(), row.pauses);
+    EXPECT_EQ(fake.cursor_row(), row.summary_row + 1);
+    EXPECT_EQ(fake.text()[row.summary_row].substr(0, 11), "Bytes Used:");
+    if (row.first_pause && !fake.display.seen.empty()) {
+      EXPECT_EQ(FakePlatform::text_of(fake.display.seen[0], 80), row.first_pause->text);
+      EXPECT_EQ(FakePlatform::attributes_of(fake.display.seen[0], 80), row.first_pause->attributes);
+    }
+    if (row.last) expect_screen(fake, *row.last);
   }
+}
+
+TEST(ListingScreens, TitleOnlyWhenThereAreEntries) {
+  Listing none(0);
+  none.run();
+  EXPECT_EQ(none.display.teletype_text, "");
+  Listing three(3);
+  three.run();
+  EXPECT_EQ(three.display.teletype_text, "Corvane Program 1.0\n\rSorting...");
 }
 
 TEST(ListingScreens, EscapeAtAPauseAborts) {

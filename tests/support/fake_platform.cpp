@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cp437.h"
+#include "screen_legend.h"
 #include "short_names.h"
 
 namespace {
@@ -192,30 +193,15 @@ std::vector<std::string> FakePlatform::text() const {
 }
 
 std::vector<std::string> FakePlatform::attributes() const {
-  // One letter for each attribute the program uses; '?' for any other.
-  auto letter = [](uint8_t attr) {
-    switch (attr) {
-      case 0x00: return ' ';
-      case 0x07: return '.';
-      case 0x1D: return 'S';  // specification
-      case 0x1C: return 'F';  // free memory
-      case 0x1E: return 'D';  // date and time
-      case 0x0E: return 'y';  // hidden or system name
-      case 0x0F: return 'W';  // directory, prompt
-      case 0x0B: return 'c';  // file name
-      case 0x02: return 'g';  // size
-      case 0x06: return 'b';  // date-time text
-      case 0x04: return 'r';  // divider
-      case 0x4E: return 'R';  // summary bar
-      case 0x4F: return 'N';  // summary figure
-      default: return '?';
-    }
-  };
-  const ScreenState& s = screen_state();
+  return attributes_of(screen_state().cells, screen_state().cols);
+}
+
+std::vector<std::string> FakePlatform::attributes_of(const std::vector<Cell>& cells,
+                                                     uint16_t cols) {
   std::vector<std::string> rows;
-  for (uint16_t r = 0; r < s.rows; ++r) {
+  for (size_t start = 0; start + cols <= cells.size(); start += cols) {
     std::string row;
-    for (uint16_t c = 0; c < s.cols; ++c) row += letter(s.at(r, c).attr);
+    for (uint16_t c = 0; c < cols; ++c) row += attribute_letter(cells[start + c].attr);
     rows.push_back(row);
   }
   return rows;

@@ -127,8 +127,9 @@ struct FakePlatform {
 
   // The screen's characters (as UTF-8) row by row, trailing blanks dropped.
   std::vector<std::string> text() const;
-  // The screen's attributes row by row, one character a cell by the legend in fake_platform.cpp.
+  // The screen's attributes row by row, one letter a cell by the legend of screen_legend.h.
   std::vector<std::string> attributes() const;
-  // Rows of text for cells as given.
+  // Rows of text, and of attribute letters, for cells as given.
   static std::vector<std::string> text_of(const std::vector<Cell>& cells, uint16_t cols);
+  static std::vector<std::string> attributes_of(const std::vector<Cell>& cells, uint16_t cols);
 };

@@ -13,10 +13,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
-
 
 PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& dir,
                      const std::vector<std::string>& env, int rows, int cols,
@@ -36,7 +36,8 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
     _exit(127);
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
-  size_t prompts_answered = 0;
+  bool typed_any = false;
+  size_t output_at_last_key = 0;
   auto last_key = std::chrono::steady_clock::now();
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -62,32 +63,27 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
       if (n <= 0) break;  // EIO: the program ended and the terminal closed
       result.output.append(buffer.data(), static_cast<size_t>(n));
     }
-    // A pause shows the prompt as text, or on a terminal as a frame that ends by showing the
-    // cursor (an unchanged prompt is not sent again).
-    auto count = [&](const char* marker) {
-      size_t n = 0;
-      for (size_t at = 0; (at = result.output.find(marker, at)) != std::string::npos; ++at) ++n;
-      return n;
-    };
-    size_t prompts = std::max(count("Press any key"), count("\x1b[?25h"));
-    while (prompts_answered < prompts && !keys.empty()) {
-      if (keys.front() == SEND_SIGTERM) {
-        kill(pid, SIGTERM);
-        keys.erase(keys.begin());
-        ++prompts_answered;
-        last_key = std::chrono::steady_clock::now();
-        continue;
-      }
+    // The first key waits for the prompt's text. A terminal is sent only the cells that
+    // change, so a prompt that stays in place is not written again: each later key waits for
+    // the next page to arrive. A key typed before the program reads it waits in the terminal.
+    bool prompt_seen = result.output.find("Press any key") != std::string::npos;
+    bool page_waiting = !typed_any || result.output.size() > output_at_last_key;
+    if (prompt_seen && page_waiting && !keys.empty()) {
       if (keys.front() == CLOSE_TERMINAL) {
         close(master);
         master = -1;
-        break;
+        continue;
       }
-      ssize_t ignored = write(master, keys.front().data(), keys.front().size());
-      (void)ignored;
-      last_key = std::chrono::steady_clock::now();
+      if (keys.front() == SEND_SIGTERM) {
+        kill(pid, SIGTERM);
+      } else {
+        ssize_t ignored = write(master, keys.front().data(), keys.front().size());
+        (void)ignored;
+      }
       keys.erase(keys.begin());
-      ++prompts_answered;
+      typed_any = true;
+      output_at_last_key = result.output.size();
+      last_key = std::chrono::steady_clock::now();
     }
   }
   struct rusage usage;
@@ -100,24 +96,22 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
 }
 
 ShellResult run_shell(const std::string& command) {
-  char err_path[] = "/tmp/cverrXXXXXX";
-  int err_fd = mkstemp(err_path);
+  std::string err_path = (std::filesystem::temp_directory_path() / "cverrXXXXXX").string();
+  int err_fd = mkstemp(err_path.data());
   ShellResult result;
   // Under bash with pipefail, a pipeline's status is the program's, not that of the last stage.
-  std::string quoted = "'";
-  for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  std::string full = "bash -o pipefail -c " + quoted + "' 2>" + err_path;
+  std::string full = "bash -o pipefail -c " + quote(command) + " 2>" + quote(err_path);
   FILE* pipe = popen(full.c_str(), "r");
   std::array<char, 65536> buffer;
   size_t n;
-  while (pipe && (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), n);
+  while (pipe && (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    result.out.append(buffer.data(), n);
   result.status = pipe ? pclose(pipe) : -1;
   std::ifstream err(err_path);
   std::stringstream text;
   text << err.rdbuf();
   result.err = text.str();
   close(err_fd);
-  unlink(err_path);
+  unlink(err_path.c_str());
   return result;
 }
-

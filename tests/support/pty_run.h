@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "control_bytes.h"
+#include "shell_quote.h"
 
 struct PtyResult {
   std::string output;  // every byte written to the terminal
@@ -19,13 +20,14 @@ inline const std::string CLOSE_TERMINAL = "\x01close\x01";
 inline const std::string SEND_SIGTERM = "\x01term\x01";
 
 // Runs argv in dir with environment env (NAME=value) on a terminal of rows x cols, typing one of
-// keys (from the front) whenever a prompt or a frame is shown; kills it after timeout seconds.
+// keys (from the front) at each pause: the first once the prompt's text has been written, each
+// later one once the program writes again. Kills it after timeout seconds.
 PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& dir,
                      const std::vector<std::string>& env, int rows = 25, int cols = 80,
                      std::vector<std::string> keys = {}, double timeout = 20);
 
-// Runs a command line (bash, with pipefail) with its output to a pipe; returns what it wrote on standard
-// output and standard error and its status.
+// Runs a command line (bash, with pipefail) with its output to a pipe; returns what it wrote on
+// standard output and standard error and its status.
 struct ShellResult {
   std::string out;
   std::string err;

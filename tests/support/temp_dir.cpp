@@ -1,17 +1,48 @@
 #include "temp_dir.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
-TempDir::TempDir() {
+namespace {
+
+constexpr uid_t NOBODY = 65534;
+
+// Whether the unprivileged user can pass through every directory down to path.
+bool unprivileged_user_reaches(const std::string& path) {
+  pid_t child = fork();
+  if (child == 0) {
+    bool dropped = setgroups(0, nullptr) == 0 && setgid(NOBODY) == 0 && setuid(NOBODY) == 0;
+    _exit(dropped && access(path.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+std::string unprivileged_parent() {
+  std::string temp = std::filesystem::temp_directory_path().string();
+  if (geteuid() != 0) return temp;  // the tests' own user is the unprivileged one
+  for (const std::string& parent : {temp, std::string(P_tmpdir)})
+    if (unprivileged_user_reaches(parent)) return parent;
+  return "";
+}
+
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path().string()) {}
+
+TempDir::TempDir(const std::string& parent) {
   // A name that is a valid 8.3 name already keeps its upper-cased form as its short name, so
   // the drive's path to it does not change when other entries come and go beside it.
-  std::string pattern = (std::filesystem::temp_directory_path() / "cvXXXXXX").string();
+  std::string pattern = (std::filesystem::path(parent) / "cvXXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
   chmod(pattern.c_str(), 0755);  // tests also list it as an unprivileged user
   path_ = pattern;
@@ -58,7 +89,6 @@ WorkingDirectory::~WorkingDirectory() {
 
 AsUnprivilegedUser::AsUnprivilegedUser() {
   if (geteuid() != 0) return;
-  constexpr uid_t NOBODY = 65534;
   if (setegid(NOBODY) != 0 || seteuid(NOBODY) != 0) throw std::runtime_error("seteuid");
   switched_ = true;
 }

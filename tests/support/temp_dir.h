@@ -5,7 +5,9 @@
 
 class TempDir {
  public:
+  // Under the temporary directory (TMPDIR, else the system's), or under parent.
   TempDir();
+  explicit TempDir(const std::string& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -41,3 +43,8 @@ class AsUnprivilegedUser {
  private:
   bool switched_ = false;
 };
+
+// A directory under which an unprivileged user reaches what a test makes: the temporary
+// directory when that user can pass through it and every directory above it, else the system's
+// own; empty when it reaches neither (a test that runs as that user then skips).
+std::string unprivileged_parent();

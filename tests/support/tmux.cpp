@@ -12,41 +12,8 @@
 #include <thread>
 
 #include "cp437.h"
-
-namespace {
-
-std::string quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-char letter_for(int attr) {
-  switch (attr) {
-    case 0x00: return ' ';
-    case 0x07: return '.';
-    case 0x1D: return 'S';
-    case 0x1C: return 'F';
-    case 0x1E: return 'D';
-    case 0x0E: return 'y';
-    case 0x0F: return 'W';
-    case 0x0B: return 'c';
-    case 0x02: return 'g';
-    case 0x06: return 'b';
-    case 0x04: return 'r';
-    case 0x4E: return 'R';
-    case 0x4F: return 'N';
-    default: return '?';
-  }
-}
-
-// The text colour (0-15) of an ANSI palette index.
-int cga_of(int ansi) {
-  constexpr int map[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return map[ansi & 7] | (ansi & 8);
-}
-
-}  // namespace
+#include "screen_legend.h"
+#include "shell_quote.h"
 
 bool Tmux::available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
@@ -59,7 +26,9 @@ Tmux::Tmux(int cols, int rows, const std::string& dir)
   run("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
       " -c " + quote(dir) + " 'env -i PATH=/usr/bin:/bin HOME=/ TERM=screen LANG=C.UTF-8 TZ=UTC PS1=\"$ \" bash --norc --noprofile'");
   run("set-option -g status off");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Keys sent before the shell reads its terminal could be echoed twice or lost.
+  wait_until(
+      [](const std::vector<std::string>& screen) { return !screen.empty() && screen[0] == "$"; });
 }
 
 Tmux::~Tmux() { run("kill-server"); }
@@ -92,6 +61,23 @@ std::vector<std::string> Tmux::text() const {
     rows.push_back(line);
   }
   return rows;
+}
+
+std::vector<std::string> Tmux::styled_text() const {
+  std::vector<std::string> rows;
+  std::istringstream in(run("capture-pane -p -e -t 0"));
+  for (std::string line; std::getline(in, line);) rows.push_back(line);
+  return rows;
+}
+
+std::vector<std::string> Tmux::history() const {
+  std::vector<std::string> lines;
+  std::istringstream in(run("capture-pane -p -S - -t 0"));
+  for (std::string line; std::getline(in, line);) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 std::vector<std::string> Tmux::attributes() const {
@@ -128,7 +114,7 @@ std::vector<std::string> Tmux::attributes() const {
         continue;
       }
       decode_utf8(line, pos);
-      row += fg < 0 || bg < 0 ? '?' : letter_for(bg << 4 | fg);
+      row += fg < 0 || bg < 0 ? '?' : attribute_letter(static_cast<uint8_t>(bg << 4 | fg));
     }
     rows.push_back(row);
   }
@@ -153,12 +139,22 @@ std::string Tmux::wait_for_file(const std::string& path, double seconds) {
   return "";
 }
 
-bool Tmux::wait_for_text(const std::string& wanted, double seconds) const {
+bool Tmux::wait_until(const std::function<bool(const std::vector<std::string>&)>& holds,
+                      double seconds) const {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& row : text())
-      if (row.find(wanted) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (;;) {
+    if (holds(text())) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return false;
+}
+
+bool Tmux::wait_for_text(const std::string& wanted, double seconds) const {
+  return wait_until(
+      [&](const std::vector<std::string>& rows) {
+        for (const std::string& row : rows)
+          if (row.find(wanted) != std::string::npos) return true;
+        return false;
+      },
+      seconds);
 }

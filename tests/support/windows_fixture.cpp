@@ -133,9 +133,3 @@ std::string read_text(const std::wstring& path) {
   CloseHandle(in);
   return text;
 }
-
-std::string shell_quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}

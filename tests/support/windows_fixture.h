@@ -35,6 +35,3 @@ int run_host_shell(const std::string& script);
 
 // A file's text; empty when it cannot be read.
 std::string read_text(const std::wstring& path);
-
-// The shell's form of a text: in single quotes.
-std::string shell_quoted(const std::string& text);

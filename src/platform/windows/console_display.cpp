@@ -59,7 +59,7 @@ void ConsoleDisplay::teletype(std::string_view text, const ScreenState&) {
 
 void ConsoleDisplay::show(const ScreenState& screen, ShowReason reason) {
   // A run that drew nothing (a refusal) leaves the console as it was.
-  if (reason == ShowReason::before_clear || (screen.drawn == 0 && !painted_)) return;
+  if (reason == ShowReason::before_clear || (screen.draw_count == 0 && !painted_)) return;
   paint(screen);
 }
 

@@ -8,10 +8,10 @@
 #include "console_display.h"
 #include "console_keys.h"
 #include "host.h"
-#include "text_display.h"
 #include "win32.h"
 #include "windows_drive.h"
 #include "windows_system.h"
+#include "windows_text_display.h"
 
 namespace {
 
@@ -69,44 +69,40 @@ class WindowsHost : public Host {
     install_backends(Backends{display, keyboard, &drives_, &system_});
   }
 
-  ~WindowsHost() override { finish(0); }
+  ~WindowsHost() override { finish(); }
 
   const std::vector<std::string>& arguments() const override { return arguments_; }
 
-  int finish(int run_status) override {
-    if (finished_) return status_;
+  bool finish() override {
+    if (finished_) return !failed_;
     finished_ = true;
     finish_screen();
-    bool failed = false;
     if (console_) {
       console_keyboard = nullptr;
       console_display = nullptr;
       if (keys_) keys_->restore();
       console_->restore();
       SetConsoleCtrlHandler(on_control, FALSE);
-      failed = console_->failed();
+      failed_ = console_->failed();
     }
-    if (text_ && text_->failed()) {
-      failed = true;
-      system_.put_message("corvane: cannot write to standard output");
-    }
+    if (text_ && text_->failed()) failed_ = true;
     if (own_input_ != INVALID_HANDLE_VALUE) CloseHandle(own_input_);
     system_.write_messages();
-    status_ = failed ? 2 : run_status;
-    return status_;
+    if (failed_) write_error_line("corvane: cannot write to standard output");
+    return !failed_;
   }
 
  private:
   std::vector<std::string> arguments_;
   std::optional<ConsoleDisplay> console_;
-  std::optional<TextDisplay> text_;
+  std::optional<WindowsTextDisplay> text_;
   std::optional<ConsoleKeyboard> keys_;
   NoKeyboard no_keyboard_;
   HANDLE own_input_ = INVALID_HANDLE_VALUE;
   WindowsDrives drives_;
   WindowsSystem system_;
   bool finished_ = false;
-  int status_ = 0;
+  bool failed_ = false;
 };
 
 }  // namespace

@@ -35,21 +35,22 @@ uint16_t WindowsSystem::put_message(std::string_view line) {
   return NO_ERROR;
 }
 
-void WindowsSystem::write_messages() {
+void write_error_line(std::string_view line) {
   HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode = 0;
-  const bool console = error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode);
-  for (const std::string& message : messages_) {
-    DWORD written = 0;
-    if (console) {
-      std::wstring wide;
-      for (char c : message) wide += static_cast<wchar_t>(CP437_GLYPHS[static_cast<uint8_t>(c)]);
-      wide += L"\r\n";
-      WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-    } else {
-      std::string text = utf8_from_cp437(message) + "\r\n";
-      WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    }
+  DWORD written = 0;
+  if (error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode)) {
+    std::wstring wide;
+    for (char c : line) wide += static_cast<wchar_t>(CP437_GLYPHS[static_cast<uint8_t>(c)]);
+    wide += L"\r\n";
+    WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  } else {
+    std::string text = utf8_from_cp437(line) + "\r\n";
+    WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   }
+}
+
+void WindowsSystem::write_messages() {
+  for (const std::string& message : messages_) write_error_line(message);
   messages_.clear();
 }

@@ -7,13 +7,16 @@
 #include "backend.h"
 #include "win32.h"
 
+// Writes one line (CP437) to standard error at once: as UTF-16 glyphs to a console, otherwise
+// as UTF-8 ended with CR LF.
+void write_error_line(std::string_view line);
+
 class WindowsSystem : public System {
  public:
   uint16_t date_time(DATETIME* now) override;
   uint16_t memory_available(uint64_t* bytes) override;
   uint16_t put_message(std::string_view line) override;
-  // Writes the messages held back so far to standard error: as UTF-16 glyphs to a console,
-  // otherwise as UTF-8 lines ended with CR LF.
+  // Writes the messages held back so far to standard error.
   void write_messages();
 
  private:

@@ -1,13 +1,13 @@
-#include "text_display.h"
+#include "windows_text_display.h"
 
 #include "renderer.h"
 
-void TextDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
+void WindowsTextDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
   *rows = 25;
   *cols = 80;
 }
 
-void TextDisplay::write_out(const std::string& bytes) {
+void WindowsTextDisplay::write_out(const std::string& bytes) {
   const char* data = bytes.data();
   size_t length = bytes.size();
   while (length > 0 && !failed_) {
@@ -24,7 +24,7 @@ void TextDisplay::write_out(const std::string& bytes) {
   }
 }
 
-void TextDisplay::teletype(std::string_view text, const ScreenState&) {
+void WindowsTextDisplay::teletype(std::string_view text, const ScreenState&) {
   std::string out;
   for (char c : text) {
     if (c == '\n') {
@@ -41,14 +41,14 @@ void TextDisplay::teletype(std::string_view text, const ScreenState&) {
   write_out(out);
 }
 
-void TextDisplay::show(const ScreenState& screen, ShowReason) {
-  if (screen.drawn == dumped_) return;
+void WindowsTextDisplay::show(const ScreenState& screen, ShowReason) {
+  if (screen.draw_count == dumped_) return;
   std::string out = tty_col_ != 0 ? "\r\n" : "";
   for (char c : text_lines(screen, Charset::utf8)) {
     if (c == '\n') out += '\r';
     out += c;
   }
   write_out(out);
-  dumped_ = screen.drawn;
+  dumped_ = screen.draw_count;
   tty_col_ = 0;
 }

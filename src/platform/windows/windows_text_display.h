@@ -10,9 +10,9 @@
 // empty rows after the last drawn one dropped) whenever the program waits for a key, is about
 // to clear the whole screen, or ends, if anything was drawn since the last time. Lines end in
 // CR LF; characters are the CP437 glyphs in UTF-8. The screen is 80 by 25.
-class TextDisplay : public Display {
+class WindowsTextDisplay : public Display {
  public:
-  explicit TextDisplay(HANDLE output) : output_(output) {}
+  explicit WindowsTextDisplay(HANDLE output) : output_(output) {}
 
   void initial_size(uint16_t* rows, uint16_t* cols) override;
   void teletype(std::string_view text, const ScreenState& screen) override;

@@ -1,0 +1,25 @@
+// The command line: options before the name, the name to list, and what is left over.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct CommandLine {
+  enum class Action { list, help, version, refuse } action = Action::list;
+  std::string argument;  // what to list; empty for the current directory
+  size_t ignored = 0;    // arguments after it, which play no part
+  std::string refused;   // the unknown option, for Action::refuse
+};
+
+// Reads the arguments (CP437). Options come first: -h and --help, --version, and -- which ends
+// them, so that a name may start with "--". Any other argument starting with "--" in that place
+// is an unknown option; one starting with a single "-" is a name. The first name is listed and
+// every argument after it is ignored, whatever it looks like (a shell's expansion of an unquoted
+// pattern is many names).
+CommandLine read_command_line(const std::vector<std::string>& arguments);
+
+// The text --help writes, and the one --version writes.
+std::string_view usage_text();
+std::string_view version_text();

@@ -1,0 +1,43 @@
+#include "key_reader.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+KeyReader::KeyReader(int fd, Charset charset, TerminalGuard& guard,
+                     std::function<void(const Wakes&)> on_wake)
+    : fd_(fd), decoder_(charset), guard_(guard), on_wake_(std::move(on_wake)) {}
+
+uint16_t KeyReader::char_in(KBDKEYINFO* key) {
+  if (fd_ < 0) return ERROR_KBD_NO_INPUT;
+  const sigset_t waiting = guard_.wait_mask();
+  for (;;) {
+    if (auto decoded = decoder_.next()) {
+      *key = *decoded;
+      return NO_ERROR;
+    }
+    if (input_ended_) return ERROR_KBD_NO_INPUT;
+    Wakes wakes = guard_.take_wakes();
+    if (wakes.resized || wakes.continued) on_wake_(wakes);
+    struct pollfd in{fd_, POLLIN, 0};
+    struct timespec escape_wait{0, ESCAPE_TIMEOUT_MS * 1000000L};
+    int ready = ppoll(&in, 1, decoder_.pending() ? &escape_wait : nullptr, &waiting);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      decoder_.timeout();
+      continue;
+    }
+    uint8_t bytes[256];
+    ssize_t n = ready < 0 ? -1 : ::read(fd_, bytes, sizeof bytes);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      // End of input or a terminal that went away: no key will ever come.
+      input_ended_ = true;
+      decoder_.timeout();
+      continue;
+    }
+    for (ssize_t i = 0; i < n; ++i) decoder_.feed(bytes[i]);
+  }
+}

@@ -1,0 +1,63 @@
+#include "terminal_display.h"
+
+#include <string>
+
+TerminalDisplay::TerminalDisplay(const HostMode& mode, ScreenOutput& output, TerminalGuard& guard)
+    : mode_(mode),
+      output_(output),
+      guard_(guard),
+      renderer_(mode.charset, mode.colours),
+      size_(mode.terminal) {}
+
+void TerminalDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
+  *rows = mode_.rows;
+  *cols = mode_.cols;
+}
+
+void TerminalDisplay::paint(const ScreenState& screen) {
+  std::string out;
+  if (!renderer_.painted()) out += "\x1b[?7l";  // autowrap off for a first or fresh frame
+  renderer_.render(screen, size_, out);
+  if (out.empty()) return;
+  started_ = true;
+  output_.write(out);
+  tty_col_ = 0;
+  guard_.set_restore_bytes(TerminalUse::drawn_on, screen.cursor_col == 0
+                                                      ? CursorColumn::line_start
+                                                      : CursorColumn::within_line);
+}
+
+void TerminalDisplay::teletype(std::string_view text, const ScreenState& screen) {
+  shown_ = &screen;
+  if (renderer_.painted()) return;
+  std::string out;
+  for (char c : text) {
+    if (c == '\n' || c == '\r') {
+      out += c;
+      tty_col_ = 0;
+    } else {
+      append_glyph(out, static_cast<uint8_t>(c), mode_.charset);
+      ++tty_col_;
+    }
+  }
+  output_.write(out);
+  guard_.set_restore_bytes(started_ ? TerminalUse::drawn_on : TerminalUse::untouched,
+                           tty_col_ == 0 ? CursorColumn::line_start : CursorColumn::within_line);
+}
+
+void TerminalDisplay::show(const ScreenState& screen, ShowReason reason) {
+  shown_ = &screen;
+  bool drawn = screen.draw_count != 0 || started_;
+  if (reason != ShowReason::before_clear && drawn) paint(screen);
+}
+
+void TerminalDisplay::wake(const Wakes& wakes) {
+  if (wakes.resized) {
+    TerminalSize reported = read_terminal_size();
+    size_ = terminal_size(reported.rows, reported.cols);
+  }
+  if (started_ && shown_) {
+    renderer_.invalidate();
+    paint(*shown_);
+  }
+}

@@ -1,0 +1,158 @@
+// Arguments as users type them, run through the built program on a fixture: host names of any
+// length, files by their host names, "/" and "\", relative and absolute, and honest failures.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "pty_run.h"
+#include "shell_quote.h"
+#include "temp_dir.h"
+#include "tmux.h"
+
+namespace {
+
+const std::string BINARY = CORVANE_BINARY;
+
+int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+// A home directory like the README's, and a library directory with a long name.
+struct Home {
+  TempDir tmp;
+  Home() {
+    tmp.dir("home/alice/My Projects/src");
+    tmp.file("home/alice/My Projects/src/main.c", 10);
+    tmp.file("home/alice/My Projects/CMakeLists.txt", 300);
+    tmp.file("home/alice/My Projects/notes for later.markdown", 42);
+    tmp.file("home/alice/My Projects/README.TXT", 7);
+    tmp.file("home/alice/My Projects/VERYLONG.TEX", 1);
+    tmp.dir("home/alice/My Projects/docs.old");
+    tmp.file("home/alice/My Projects/docs.old/a.txt", 3);
+    tmp.dir("usr/lib/x86_64-linux-gnu");
+    tmp.file("usr/lib/x86_64-linux-gnu/libz.so.1", 100);
+  }
+  std::string path(const std::string& rest) const { return tmp.path() + "/" + rest; }
+};
+
+// The program in text mode from dir: what it wrote, and its status.
+ShellResult run_in(const std::string& dir, const std::string& argument) {
+  return run_shell("cd " + quote(dir) + " && TZ=UTC " + BINARY + " " + argument + " | cat");
+}
+
+// The header line of a text-mode listing (the row after the title lines), up to "Free:".
+std::string header_spec(const std::string& out) {
+  size_t start = out.find("Sorting...");
+  start = start == std::string::npos ? 0 : out.find('\n', start) + 1;
+  std::string line = out.substr(start, out.find('\n', start) - start);
+  line = line.substr(0, line.find("Free:"));
+  return line.substr(0, line.find_last_not_of(' ') + 1);
+}
+
+TEST(Arguments, HostNamesOfAnyLengthListWhatTheUserMeant) {
+  Home home;
+  struct Row {
+    const char* where;     // the working directory, under the fixture
+    std::string argument;  // as typed in the shell
+    const char* spec_end;  // how the header's specification ends
+    std::vector<const char*> listed;
+    const char* count;  // the summary's number of entries
+  };
+  const std::string absolute = quote(home.path("home/alice/My Projects"));
+  const Row rows[] = {
+      {"home/alice", "'My Projects'", "\\MY PROJECTS\\*.*", {"CMAKEL~1.TXT", "SRC"}, "  8"},
+      // A directory given with a separator after it stays relative to the working directory.
+      {"home/alice", "'my projects/'", "C:MY PROJECTS\\*.*", {"CMAKEL~1.TXT"}, "  8"},
+      {"home/alice", "'MY PROJECTS\\SRC'", "MY PROJECTS\\SRC\\*.*", {"MAIN    .C"}, "  3"},
+      {"", absolute, "\\MY PROJECTS\\*.*", {"DOCS    .OLD"}, "  8"},
+      {"usr/lib", "x86_64-linux-gnu", "\\X86_64-LINUX-GNU\\*.*", {"LIBZSO~1.1"}, "  3"},
+      {"usr", "lib/X86_64-LINUX-GNU/", "LIB\\X86_64-LINUX-GNU\\*.*", {"LIBZSO~1.1"}, "  3"},
+      {"home/alice/My Projects", "CMakeLists.txt", "\\CMAKELISTS.TXT", {"CMAKEL~1.TXT"}, "  1"},
+      {"home/alice/My Projects", "cmakelists.TXT", "\\CMAKELISTS.TXT", {"CMAKEL~1.TXT"}, "  1"},
+      {"home/alice", "'My Projects/notes for later.markdown'", "\\NOTES FOR LATER.MARKDOWN",
+       {"NOTESF~1.MAR"}, "  1"},
+      // No host name is VERYLONGNAME.TEXT: it is matched as the 8+3 pattern VERYLONG.TEX.
+      {"home/alice/My Projects", "VERYLONGNAME.TEXT", "\\VERYLONGNAME.TEXT", {"VERYLONG.TEX"},
+       "  1"},
+      {"home/alice/My Projects", "readme.txt", "\\README.TXT", {"README  .TXT"}, "  1"},
+      {"home/alice/My Projects", "docs.old/", "DOCS.OLD\\*.*", {"A       .TXT"}, "  3"},
+      {"home/alice/My Projects", "'*.TXT'", "\\*.TXT", {"CMAKEL~1.TXT", "README  .TXT"}, "  2"},
+  };
+  for (const Row& row : rows) {
+    ShellResult run = run_in(home.path(row.where), row.argument);
+    EXPECT_EQ(exit_code(run.status), 0) << row.argument << "\n" << run.out << run.err;
+    EXPECT_EQ(run.err, "") << row.argument;
+    std::string spec = header_spec(run.out);
+    EXPECT_TRUE(spec.ends_with(row.spec_end)) << row.argument << ": " << spec;
+    EXPECT_EQ(spec.find('/'), std::string::npos) << spec;
+    for (const char* name : row.listed)
+      EXPECT_NE(run.out.find(name), std::string::npos) << row.argument << " " << name;
+    EXPECT_NE(run.out.find(std::string("in ") + row.count + " Files."), std::string::npos)
+        << row.argument << "\n" << run.out;
+  }
+}
+
+TEST(Arguments, FailuresSayWhatFailedAfterAnEmptyListing) {
+  Home home;
+  std::string base = home.path("");
+  ASSERT_EQ(symlink("loop", home.path("loop").c_str()), 0);
+  struct Row {
+    std::string argument;
+    const char* message;  // the line on standard error after "corvane: "
+  };
+  const Row rows[] = {
+      {"nonexistent", "NONEXISTENT\\: no such directory"},
+      {"'D:'", "drive D: does not exist"},
+      {"home/alice/My\\ Projects/CMakeLists.txt/", "CMAKELISTS.TXT\\: Not a directory"},
+      {"loop/", "LOOP\\: Too many levels of symbolic links"},
+      {"--frobnicate",
+       "unknown option '--frobnicate' (try --help; write -- before a name that starts with -)"},
+  };
+  for (const Row& row : rows) {
+    ShellResult run = run_in(base, row.argument);
+    EXPECT_EQ(exit_code(run.status), 2) << row.argument;
+    EXPECT_TRUE(run.err.starts_with("corvane: ")) << run.err;
+    EXPECT_TRUE(run.err.ends_with(std::string(row.message) + "\n")) << row.argument << ": " << run.err;
+    EXPECT_EQ(run.err.find('/'), std::string::npos) << run.err;
+    if (!std::string(row.argument).starts_with("--")) {
+      EXPECT_NE(run.out.find("in   0 Files."), std::string::npos) << run.out;
+    }
+  }
+  // A pattern that matches nothing in a directory that is there is an answer.
+  ShellResult none = run_in(base, "'*.XYZ'");
+  EXPECT_EQ(exit_code(none.status), 0);
+  EXPECT_EQ(none.err, "");
+}
+
+TEST(Arguments, HelpVersionAndFurtherArguments) {
+  Home home;
+  ShellResult help = run_in(home.path(""), "--help");
+  EXPECT_EQ(exit_code(help.status), 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: corvane [OPTION] [ARGUMENT]\n")) << help.out;
+  EXPECT_EQ(help.out.find('\r'), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  ShellResult version = run_in(home.path(""), "--version");
+  EXPECT_EQ(version.out, "corvane 1.0.0\n");
+  // An unquoted pattern is many names: the first is listed, the rest mentioned.
+  ShellResult many = run_in(home.path("home/alice/My Projects"), "*");
+  EXPECT_EQ(exit_code(many.status), 0) << many.err;
+  EXPECT_EQ(many.err,
+            "corvane: 5 further arguments ignored (quote a pattern to pass it whole: corvane "
+            "'*.H')\n");
+}
+
+TEST(Arguments, LongDirectoryNameInATerminal) {
+  if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+  Home home;
+  Tmux tmux(80, 25, home.path("usr/lib"));
+  tmux.send_keys("clear; TZ=UTC " + BINARY + " x86_64-linux-gnu; echo status=$?", true);
+  tmux.send_keys("Enter");
+  ASSERT_TRUE(tmux.wait_for_text("status=0"));
+  std::vector<std::string> text = tmux.text();
+  ASSERT_GE(text.size(), 4u);
+  EXPECT_NE(text[0].find("\\X86_64-LINUX-GNU\\*.*"), std::string::npos) << text[0];
+  EXPECT_NE(text[1].find("\u2502\u2502 LIBZSO~1.1  "), std::string::npos) << text[1];
+  EXPECT_NE(text[3].find("in   3 Files."), std::string::npos) << text[3];
+}
+
+}  // namespace

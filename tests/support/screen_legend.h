@@ -1,0 +1,14 @@
+// How tests write down the colours of a screen, whether read from the fake platform or from a
+// real terminal.
+#pragma once
+
+#include <cstdint>
+
+// One letter for each text attribute the program uses, '?' for any other: the legend of the
+// attribute rows of golden screens.
+char attribute_letter(uint8_t attr);
+
+// The ANSI palette index (0-15) that shows a text colour (0-15). The two orders differ only by
+// red and blue trading places, so the same function maps a palette index back to its colour.
+int ansi_index(int cga);
+inline int cga_of(int ansi) { return ansi_index(ansi); }
