@@ -46,8 +46,7 @@ std::vector<std::string> names(Style style, size_t n) {
 void BM_AssignShortNames(benchmark::State& state) {
   NameBlock block;
   auto style = static_cast<Style>(state.range(0));
-  for (const std::string& name : names(style, static_cast<size_t>(state.range(1))))
-    block.add(name);
+  for (const std::string& name : names(style, static_cast<size_t>(state.range(1)))) block.add(name);
   for (auto _ : state) benchmark::DoNotOptimize(assign_short_names(block));
   state.SetItemsProcessed(state.iterations() * state.range(1));
 }
