@@ -15,11 +15,12 @@ constexpr size_t PARALLEL_THRESHOLD = 4096;
 uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 // The name as an 8.3 candidate, CP437 with a-z upper-cased, in out; false when it cannot be a
-// valid 8.3 name (too long, or holding a character CP437 cannot hold or an invalid byte).
+// valid 8.3 name (more than 12 CP437 characters, however many bytes each takes in UTF-8, or
+// holding a character CP437 cannot hold or an invalid byte).
 bool candidate(std::string_view host_name, ShortName& out) {
-  if (host_name.size() > 12) return false;  // no character takes less than a byte
   size_t length = 0;
   for (size_t pos = 0; pos < host_name.size();) {
+    if (length == out.text.size() - 1) return false;
     char32_t c = decode_utf8(host_name, pos);
     uint8_t b = c == INVALID_UTF8 ? 0 : upper(cp437_from_unicode(c));
     if (b == 0) return false;

@@ -45,6 +45,25 @@ TEST(ShortNames, AssignsTheTable) {
   for (const Row& row : rows) EXPECT_EQ(shorts_of(row.names), row.expected) << row.names[0];
 }
 
+// The 8.3 rule counts CP437 characters: a name of at most 12 of them keeps its upper-cased form
+// however many UTF-8 bytes it takes. (CP437 in octal: \341 is ß, \224 ö, \354 ∞.)
+TEST(ShortNames, MeasuresCp437CharactersNotBytes) {
+  struct Row {
+    const char* name;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"Straße12.txt", "STRA\341E12.TXT"},
+      {"Köln2024.txt", "K\224LN2024.TXT"},
+      {"a∞b∞c∞d∞.txt", "A\354B\354C\354D\354.TXT"},
+      {"∞∞∞∞∞", "\354\354\354\354\354"},
+      {"∞∞∞∞∞∞∞∞.txt", "\354\354\354\354\354\354\354\354.TXT"},
+      {"Straße123.txt", "STRA\341E~1.TXT"},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(shorts_of({row.name}), std::vector<std::string>{row.expected}) << row.name;
+}
+
 TEST(ShortNames, TenthAliasTakesTwoDigits) {
   std::vector<std::string> names;
   for (int i = 0; i < 10; ++i) names.push_back("longfilename" + std::to_string(i) + ".txt");
