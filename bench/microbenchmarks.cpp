@@ -15,6 +15,7 @@
 #include "listing_order.h"
 #include "renderer.h"
 #include "short_names.h"
+#include "short_pattern.h"
 
 namespace {
 

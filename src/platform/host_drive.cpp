@@ -16,6 +16,7 @@
 
 #include "cp437.h"
 #include "parallel.h"
+#include "short_pattern.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "cp437.h"
-#include "short_names.h"
+#include "short_pattern.h"
 
 namespace {
 
