@@ -36,3 +36,6 @@ std::string cp437_from_utf8(std::string_view text, char replacement = '_');
 
 // Converts CP437 text to UTF-8 by the glyph table.
 std::string utf8_from_cp437(std::string_view text);
+
+// Whether two texts are equal without regard to ASCII case.
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);

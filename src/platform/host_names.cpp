@@ -57,13 +57,6 @@ std::shared_ptr<DirNames> NameCache::names_of(int dir) {
 
 std::string exact_cp437(std::string_view host_name) { return cp437_from_utf8(host_name, '\0'); }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-           return fold(x) == fold(y);
-         });
-}
-
 std::optional<size_t> find_ignoring_case(const DirNames& names, std::string_view component) {
   std::optional<size_t> found;
   for (size_t i = 0; i < names.size(); ++i) {

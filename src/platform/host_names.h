@@ -45,9 +45,6 @@ class NameCache {
 // The CP437 form of a host name, 0 standing for any character CP437 cannot hold.
 std::string exact_cp437(std::string_view host_name);
 
-// Whether two texts are equal without regard to ASCII case.
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
-
 // The position of the name a component (CP437) names without regard to ASCII case, the first
 // such in byte order; none when no name is.
 std::optional<size_t> find_ignoring_case(const DirNames& names, std::string_view component);

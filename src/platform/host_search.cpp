@@ -11,6 +11,7 @@
 #include "host_metadata.h"
 #include "parallel.h"
 #include "short_names.h"
+#include "short_pattern.h"
 
 namespace {
 
@@ -21,20 +22,9 @@ constexpr uint32_t DOT_DOT_INDEX = 0xFFFFFFFF;
 // Below this many entries one thread reads all the metadata; above it, several share the work.
 constexpr size_t PARALLEL_THRESHOLD = 2048;
 
-std::string upper_case(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-// The entry a final component names as a host name, where it is one: it holds a dot and no
-// wildcard and is not a valid 8.3 name (which is matched as a pattern, as it always was).
+// The entry a final component names by its host name, where it names one that way.
 std::optional<size_t> named_entry(const DirNames& names, std::string_view component) {
-  if (component.find('.') == std::string_view::npos ||
-      component.find_first_of("*?") != std::string_view::npos || component == "." ||
-      component == ".." || is_valid_short_name(upper_case(component)))
-    return std::nullopt;
+  if (!is_host_name_lookup(component)) return std::nullopt;
   std::string host = utf8_from_cp437(component);
   for (size_t i = 0; i < names.size(); ++i)
     if (names.name(i) == host) return i;

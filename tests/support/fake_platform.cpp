@@ -6,6 +6,7 @@
 #include "cp437.h"
 #include "screen_legend.h"
 #include "short_names.h"
+#include "short_pattern.h"
 
 namespace {
 
@@ -21,32 +22,21 @@ std::vector<std::string> split_components(std::string_view path) {
   return parts;
 }
 
-bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-           return fold(x) == fold(y);
-         });
-}
-
 // The child a component names: by its 8.3 name, else by its host name without regard to case.
 const FakeEntry* child_named(const FakeEntry& dir, std::string_view component) {
   for (const FakeEntry& e : dir.children)
     if (e.name == component) return &e;
   for (const FakeEntry& e : dir.children)
-    if (!e.host_name.empty() && same_ignoring_ascii_case(e.host_name, component)) return &e;
+    if (!e.host_name.empty() && equal_ignoring_ascii_case(e.host_name, component)) return &e;
   return nullptr;
 }
 
-// The entry a final component names by its host name, when it is a name with a dot and no
-// wildcard that is not itself a valid 8.3 name.
+// The entry a final component names by its host name, where it names one that way.
 const FakeEntry* named_entry(const FakeEntry& dir, std::string_view component) {
-  if (component.find('.') == std::string_view::npos ||
-      component.find_first_of("*?") != std::string_view::npos || component == "." ||
-      component == ".." || is_valid_short_name(component))
-    return nullptr;
+  if (!is_host_name_lookup(component)) return nullptr;
   const FakeEntry* found = nullptr;
   for (const FakeEntry& e : dir.children)
-    if (!e.host_name.empty() && same_ignoring_ascii_case(e.host_name, component) &&
+    if (!e.host_name.empty() && equal_ignoring_ascii_case(e.host_name, component) &&
         (!found || e.host_name < found->host_name))
       found = &e;
   return found;

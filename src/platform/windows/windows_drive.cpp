@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "cp437.h"
+#include "short_pattern.h"
 
 namespace {
 
@@ -212,15 +213,11 @@ std::vector<ShortName> short_names_of_read(const std::vector<RawEntry>& entries)
 
 bool is_dots(const std::wstring& name) { return name == L"." || name == L".."; }
 
-// The entry a final component names as a long name, where it is one: it holds a dot and no
-// wildcard and is not a valid 8.3 name (which is matched as a pattern). The exact name first,
-// then the first one equal to it without regard to case.
+// The entry a final component names by its long name, where it names one that way: the exact
+// name first, then the first one equal to it without regard to case.
 std::optional<size_t> named_entry(const std::vector<RawEntry>& entries,
                                   std::string_view component) {
-  if (component.find('.') == std::string_view::npos ||
-      component.find_first_of("*?") != std::string_view::npos || component == "." ||
-      component == ".." || as_short_name(wide_from_cp437(component)))
-    return std::nullopt;
+  if (!is_host_name_lookup(component)) return std::nullopt;
   std::wstring wide = wide_from_cp437(component);
   for (size_t i = 0; i < entries.size(); ++i)
     if (entries[i].name == wide) return i;
