@@ -15,28 +15,45 @@
 #include "listing_order.h"
 #include "renderer.h"
 #include "short_names.h"
+#include "short_pattern.h"
 
 namespace {
 
-// Names as the benchmark trees hold them, in an arbitrary order as a directory gives them.
-std::vector<std::string> names(size_t n) {
+// Names in the styles of the benchmark trees, in an arbitrary order as a hash-ordered directory
+// gives them: project (a third 8.3 names, the rest long), counter (half FILE%04d.TXT, which need
+// aliases from FILE10000 on, half long names) and camera (IMG_%06d.JPG).
+enum Style { PROJECT, COUNTER, CAMERA };
+
+std::vector<std::string> names(Style style, size_t n) {
   std::vector<std::string> out;
-  for (size_t i = 0; i < n; ++i)
-    out.push_back(i % 3 == 0 ? "f" + std::to_string(i) + ".dat" : "A Long File Name " + std::to_string(i) + ".text");
+  char name[64];
+  for (size_t i = 0; i < n; ++i) {
+    if (style == PROJECT && i % 3 == 0)
+      std::snprintf(name, sizeof name, "f%zu.dat", i);
+    else if (style == PROJECT)
+      std::snprintf(name, sizeof name, "A Long File Name %zu.text", i);
+    else if (style == COUNTER && i % 2 == 0)
+      std::snprintf(name, sizeof name, "FILE%04zu.TXT", i / 2);
+    else if (style == COUNTER)
+      std::snprintf(name, sizeof name, "some long name %06zu.markdown", i / 2);
+    else
+      std::snprintf(name, sizeof name, "IMG_%06zu.JPG", i);
+    out.emplace_back(name);
+  }
   std::shuffle(out.begin(), out.end(), std::mt19937(1));
   return out;
 }
 
 void BM_AssignShortNames(benchmark::State& state) {
   NameBlock block;
-  for (const std::string& name : names(static_cast<size_t>(state.range(0)))) block.add(name);
+  auto style = static_cast<Style>(state.range(0));
+  for (const std::string& name : names(style, static_cast<size_t>(state.range(1)))) block.add(name);
   for (auto _ : state) benchmark::DoNotOptimize(assign_short_names(block));
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetItemsProcessed(state.iterations() * state.range(1));
 }
 BENCHMARK(BM_AssignShortNames)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->ArgNames({"style", "names"})
+    ->ArgsProduct({{PROJECT, COUNTER, CAMERA}, {10000, 100000, 1000000}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_Match(benchmark::State& state) {

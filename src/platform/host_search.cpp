@@ -11,6 +11,7 @@
 #include "host_metadata.h"
 #include "parallel.h"
 #include "short_names.h"
+#include "short_pattern.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The FAT view of host names: 8.3 short names and 8+3 pattern matching.
+// The FAT view of host names: 8.3 short names.
 #pragma once
 
 #include <array>
@@ -58,18 +58,3 @@ class NameBlock {
 // name earlier in byte order took it or it is a device name; every other name gets an alias
 // BASIS~N.EXT with the smallest free N, in byte order. O(n log n).
 std::vector<ShortName> assign_short_names(const NameBlock& names);
-
-// A search pattern in its 11-byte form: 8 name and 3 extension positions, '?' matching any
-// character (the padding space included).
-struct ShortPattern {
-  std::array<char, 11> fields{};
-  enum class Special : uint8_t { none, dot, dot_dot } special = Special::none;
-};
-
-// Compiles a pattern (CP437): upper-cased; a field's characters past its width dropped; '*'
-// fills the rest of its field with '?'; no dot, or a trailing one, gives a blank extension.
-// "." and ".." match exactly those entries. Linear in the pattern's length.
-ShortPattern compile_pattern(std::string_view pattern);
-
-// Whether a short name matches a compiled pattern.
-bool matches(const ShortPattern& pattern, std::string_view short_name);

@@ -12,6 +12,7 @@
 #include "renderer.h"
 #include "search_spec.h"
 #include "short_names.h"
+#include "short_pattern.h"
 
 void fuzz_check(bool ok, const char* what) {
   if (ok) return;

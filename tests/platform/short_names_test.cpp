@@ -45,6 +45,25 @@ TEST(ShortNames, AssignsTheTable) {
   for (const Row& row : rows) EXPECT_EQ(shorts_of(row.names), row.expected) << row.names[0];
 }
 
+// The 8.3 rule counts CP437 characters: a name of at most 12 of them keeps its upper-cased form
+// however many UTF-8 bytes it takes. (CP437 in octal: \341 is ß, \224 ö, \354 ∞.)
+TEST(ShortNames, MeasuresCp437CharactersNotBytes) {
+  struct Row {
+    const char* name;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"Straße12.txt", "STRA\341E12.TXT"},
+      {"Köln2024.txt", "K\224LN2024.TXT"},
+      {"a∞b∞c∞d∞.txt", "A\354B\354C\354D\354.TXT"},
+      {"∞∞∞∞∞", "\354\354\354\354\354"},
+      {"∞∞∞∞∞∞∞∞.txt", "\354\354\354\354\354\354\354\354.TXT"},
+      {"Straße123.txt", "STRA\341E~1.TXT"},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(shorts_of({row.name}), std::vector<std::string>{row.expected}) << row.name;
+}
+
 TEST(ShortNames, TenthAliasTakesTwoDigits) {
   std::vector<std::string> names;
   for (int i = 0; i < 10; ++i) names.push_back("longfilename" + std::to_string(i) + ".txt");
@@ -144,29 +163,6 @@ TEST(ShortNames, Validity) {
   EXPECT_FALSE(is_valid_short_name("A B"));
   EXPECT_FALSE(is_valid_short_name("A.B.C"));
   EXPECT_FALSE(is_valid_short_name("A+B"));
-}
-
-TEST(ShortPatterns, MatchTheTable) {
-  struct Row {
-    const char* pattern;
-    const char* name;
-    bool match;
-  };
-  const Row rows[] = {
-      {"*.*", "README.TXT", true},   {"*.*", "MAKEFILE", true},   {"*.*", ".", true},
-      {"*.*", "..", true},           {"*", "MAKEFILE", true},     {"*", "README.TXT", false},
-      {"*", ".", true},              {"*.C", "A.C", true},        {"*.C", "Y.CPP", false},
-      {"*.C", "Y.CX", false},        {"A*B.C", "AXYZ.C", true},   {"A*.C", "AXYZ.C", true},
-      {"A*B.C", "B.C", false},       {"TES?", "TES", true},       {"TES?", "TEST", true},
-      {"TES?", "TESTS", false},      {"?EST", "TES", false},      {"?EST", "BEST", true},
-      {"*.", "MAKEFILE", true},      {"*.", "A.C", false},        {".", ".", true},
-      {".", "..", false},            {"..", "..", true},          {"..", ".", false},
-      {"readme.txt", "README.TXT", true}, {"VERYLONGNAME.TEXT", "VERYLONG.TEX", true},
-      {"*.*", "CAF\x82.TXT", true},  {"???????.???", "ABCDEFGH.TXT", false},
-  };
-  for (const Row& row : rows)
-    EXPECT_EQ(matches(compile_pattern(row.pattern), row.name), row.match)
-        << row.pattern << " against " << row.name;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "cp437.h"
 #include "short_names.h"
+#include "short_pattern.h"
 
 namespace {
 
