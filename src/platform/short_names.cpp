@@ -80,12 +80,11 @@ AliasKey alias_key(std::string_view host_name) {
   return key;
 }
 
-// Numbers run to 9999999, the most that fits beside the "~"; a key would need ten million
-// names for more, and those share the last alias rather than overrun it.
+// The alias of a key with number n, 1 to 9999999 (the most that fits beside the "~").
 ShortName make_alias(const AliasKey& key, uint32_t n) {
   char digits[7];
   size_t d = 0;
-  for (uint32_t v = std::min<uint32_t>(n, 9999999); d == 0 || v != 0; v /= 10)
+  for (uint32_t v = n; d == 0 || v != 0; v /= 10)
     digits[sizeof digits - ++d] = static_cast<char>('0' + v % 10);
   size_t keep = std::min<size_t>(key.basis_length, 7 - d);
   ShortName out;
@@ -101,7 +100,7 @@ ShortName make_alias(const AliasKey& key, uint32_t n) {
   return out;
 }
 
-// The set of short names given out so far: an open-addressing table of indices into names, each
+// The 8.3 names kept so far: an open-addressing table of indices into names, each
 // beside its name's hash, so a probe looks at a name only when the hashes agree.
 class ClaimedSet {
  public:
@@ -110,11 +109,14 @@ class ClaimedSet {
     while (size < capacity * 2) size *= 2;
     slots_.assign(size, Slot{EMPTY, 0});
   }
-  bool contains(std::string_view name) const { return slots_[find(name, hash_name(name))].index != EMPTY; }
-  void insert(uint32_t index) {
+  // Adds names[index]; false, adding nothing, when an equal name is already there.
+  bool insert(uint32_t index) {
     std::string_view name = names_[index].view();
     uint64_t hash = hash_name(name);
-    slots_[find(name, hash)] = Slot{index, static_cast<uint32_t>(hash >> 32)};
+    Slot& slot = slots_[find(name, hash)];
+    if (slot.index != EMPTY) return false;
+    slot = Slot{index, static_cast<uint32_t>(hash >> 32)};
+    return true;
   }
 
  private:
@@ -135,43 +137,137 @@ class ClaimedSet {
   std::vector<Slot> slots_;
 };
 
-// The number each alias key tries next: an open-addressing table of positions in keys, each
-// beside its number, growing as new keys arrive.
-class NextNumbers {
- public:
-  explicit NextNumbers(const std::vector<AliasKey>& keys)
-      : keys_(keys), slots_(1024, Slot{EMPTY, 0}) {}
-  // The number for keys[k]'s key: 1 for a key not seen before.
-  uint32_t& of(uint32_t k) {
-    if (2 * (used_ + 1) > slots_.size()) grow();
-    Slot& slot = slots_[find(keys_[k])];
-    if (slot.key == EMPTY) {
-      slot = Slot{k, 1};
-      ++used_;
-    }
-    return slot.number;
+// Where an alias's number comes from: its visible prefix (the basis cut to leave room for "~"
+// and the number), the number's width in digits, and the extension. Every alias of a group reads
+// PREFIX~N.EXT with N of that width, and no alias belongs to two groups (a prefix holds no
+// digits-only tail after a "~"), so the groups hand out their numbers independently.
+struct GroupKey {
+  std::array<char, 6> prefix{};
+  uint8_t prefix_length = 0;
+  uint8_t width = 0;
+  std::array<char, 3> ext{};
+  uint8_t ext_length = 0;
+
+  static GroupKey of(const AliasKey& key, uint8_t width) {
+    GroupKey g;
+    g.prefix_length = std::min<uint8_t>(key.basis_length, static_cast<uint8_t>(7 - width));
+    std::copy_n(key.basis.data(), g.prefix_length, g.prefix.data());
+    g.width = width;
+    g.ext = key.ext;
+    g.ext_length = key.ext_length;
+    return g;
   }
+  std::string_view prefix_view() const { return std::string_view(prefix.data(), prefix_length); }
+  std::string_view ext_view() const { return std::string_view(ext.data(), ext_length); }
+  friend bool operator==(const GroupKey& a, const GroupKey& b) {
+    return a.width == b.width && a.prefix_view() == b.prefix_view() && a.ext_view() == b.ext_view();
+  }
+  uint64_t hash() const {
+    return hash_name(ext_view(), (hash_name(prefix_view()) + width) * 31 + prefix_length);
+  }
+};
+
+constexpr uint8_t MAX_WIDTH = 7;
+constexpr uint32_t LAST_NUMBER = 9999999;
+
+// The group and number of an 8.3 name that reads like an alias, PREFIX~N or PREFIX~N.EXT with
+// N from 1 and no leading zero; false for any other name.
+bool alias_form(std::string_view name, GroupKey& group, uint32_t& number) {
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  size_t tilde = base.rfind('~');
+  if (tilde == std::string_view::npos) return false;
+  std::string_view digits = base.substr(tilde + 1);
+  if (digits.empty() || digits.size() > MAX_WIDTH || digits[0] == '0') return false;
+  number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + static_cast<uint32_t>(c - '0');
+  }
+  std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+  group.prefix_length = static_cast<uint8_t>(tilde);
+  std::copy_n(base.data(), tilde, group.prefix.data());
+  group.width = static_cast<uint8_t>(digits.size());
+  group.ext_length = static_cast<uint8_t>(ext.size());
+  std::copy_n(ext.data(), ext.size(), group.ext.data());
+  return true;
+}
+
+// One group's numbers, handed out smallest first. Every name that takes a number from a group
+// takes its smallest free one, so the free numbers are those from next on that the 8.3 names
+// (taken, sorted) do not hold: each number is passed once, whatever the names.
+struct Group {
+  uint32_t next;
+  uint32_t last;
+  uint32_t taken_first = 0;  // positions in the sorted numbers the 8.3 names hold
+  uint32_t taken_end = 0;
+  // For a width-1 group, which is one alias key's own: the group the key draws from now, the
+  // first of its groups, by width, that still has a free number.
+  uint32_t current;
+
+  bool take(const std::vector<uint32_t>& taken, uint32_t& number) {
+    for (; next <= last; ++next) {
+      if (taken_first < taken_end && taken[taken_first] == next) {
+        ++taken_first;
+        continue;
+      }
+      number = next++;
+      return true;
+    }
+    return false;
+  }
+};
+
+// The groups met so far: an open-addressing table of positions in keys and groups, each beside
+// its key's hash, growing as new groups arrive.
+class GroupTable {
+ public:
+  GroupTable() : slots_(1024, Slot{EMPTY, 0}) {}
+  // The position of the group, added with no numbers taken if it is new.
+  uint32_t find_or_add(const GroupKey& key) {
+    if (2 * (keys_.size() + 1) > slots_.size()) grow();
+    uint64_t hash = key.hash();
+    Slot& slot = slots_[find(key, hash)];
+    if (slot.index == EMPTY) {
+      slot = Slot{static_cast<uint32_t>(keys_.size()), static_cast<uint32_t>(hash >> 32)};
+      keys_.push_back(key);
+      uint32_t first = key.width == 1 ? 1 : power_of_ten(key.width - 1);
+      uint32_t last = key.width == MAX_WIDTH ? LAST_NUMBER : power_of_ten(key.width) - 1;
+      groups_.push_back(Group{first, last, 0, 0, slot.index});
+    }
+    return slot.index;
+  }
+  Group& operator[](uint32_t index) { return groups_[index]; }
+  const GroupKey& key(uint32_t index) const { return keys_[index]; }
 
  private:
   static constexpr uint32_t EMPTY = 0xFFFFFFFF;
   struct Slot {
-    uint32_t key;  // the position in keys of the first name with this key
-    uint32_t number;
+    uint32_t index;
+    uint32_t check;  // the high half of the key's hash
   };
-  size_t find(const AliasKey& key) const {
+  static uint32_t power_of_ten(int n) {
+    uint32_t p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+  }
+  size_t find(const GroupKey& key, uint64_t hash) const {
     size_t mask = slots_.size() - 1;
-    for (size_t slot = key.hash() & mask;; slot = (slot + 1) & mask)
-      if (slots_[slot].key == EMPTY || keys_[slots_[slot].key] == key) return slot;
+    uint32_t check = static_cast<uint32_t>(hash >> 32);
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      const Slot& s = slots_[slot];
+      if (s.index == EMPTY || (s.check == check && keys_[s.index] == key)) return slot;
+    }
   }
   void grow() {
     std::vector<Slot> old(slots_.size() * 2, Slot{EMPTY, 0});
     old.swap(slots_);
     for (const Slot& slot : old)
-      if (slot.key != EMPTY) slots_[find(keys_[slot.key])] = slot;
+      if (slot.index != EMPTY) slots_[find(keys_[slot.index], keys_[slot.index].hash())] = slot;
   }
-  const std::vector<AliasKey>& keys_;
+  std::vector<GroupKey> keys_;
+  std::vector<Group> groups_;
   std::vector<Slot> slots_;
-  size_t used_ = 0;
 };
 
 }  // namespace
@@ -285,32 +381,63 @@ std::vector<ShortName> assign_short_names(const NameBlock& names) {
     }
   });
 
-  // Names that are valid 8.3 names keep them, first come first served.
-  ClaimedSet claimed(out, n);
-  std::vector<uint32_t> need_alias;  // indices into names, in byte order
+  // Names that are valid 8.3 names keep them, first come first served; those that read like
+  // aliases hold their numbers in their groups.
+  size_t usable_count = 0;
+  for (uint8_t u : usable) usable_count += u;
+  ClaimedSet claimed(out, usable_count);
+  GroupTable groups;
+  std::vector<std::pair<uint32_t, uint32_t>> held;  // (group, number)
+  std::vector<uint32_t> need_alias;                 // indices into names, in byte order
   for (uint32_t i : order) {
-    if (usable[i] && !claimed.contains(out[i].view()))
-      claimed.insert(i);
-    else
+    if (usable[i] && claimed.insert(i)) {
+      GroupKey group;
+      uint32_t number;
+      if (alias_form(out[i].view(), group, number))
+        held.emplace_back(groups.find_or_add(group), number);
+    } else {
       need_alias.push_back(i);
+    }
   }
   usable = {};
   order = {};
+  std::sort(held.begin(), held.end());
+  std::vector<uint32_t> taken(held.size());
+  for (size_t t = 0; t < held.size(); ++t) {
+    taken[t] = held[t].second;
+    Group& group = groups[held[t].first];
+    if (t == 0 || held[t - 1].first != held[t].first) group.taken_first = static_cast<uint32_t>(t);
+    group.taken_end = static_cast<uint32_t>(t + 1);
+  }
+  held = {};
 
   std::vector<AliasKey> keys(need_alias.size());
   parallel_for(need_alias.size(), PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
     for (size_t k = first; k < last; ++k) keys[k] = alias_key(names[need_alias[k]]);
   });
 
-  // Names that share an alias key take numbers one after another, in byte order.
-  NextNumbers next_number(keys);
-  for (size_t k = 0; k < need_alias.size(); ++k) {
-    uint32_t& number = next_number.of(static_cast<uint32_t>(k));
-    ShortName alias = make_alias(keys[k], number);
-    while (number < 9999999 && claimed.contains(alias.view())) alias = make_alias(keys[k], ++number);
-    ++number;
-    out[need_alias[k]] = alias;
-    claimed.insert(need_alias[k]);
+  // In byte order each name takes the smallest number free for its key: from the first of the
+  // key's groups, by width, that has one (a key runs out of ten million numbers only with ten
+  // million names, and those share the last alias). This pass reads only keys and numbers in
+  // order, and the groups, which are few where names are many alike.
+  std::vector<uint32_t> numbers(need_alias.size());
+  uint32_t own = 0;  // the width-1 group of the key of the name before
+  for (size_t k = 0; k < keys.size(); ++k) {
+    if (k == 0 || !(keys[k] == keys[k - 1])) own = groups.find_or_add(GroupKey::of(keys[k], 1));
+    uint32_t number = LAST_NUMBER;
+    for (;;) {
+      uint32_t current = groups[own].current;
+      if (groups[current].take(taken, number)) break;
+      uint8_t width = groups.key(current).width;
+      if (width == MAX_WIDTH) break;
+      uint32_t wider = groups.find_or_add(GroupKey::of(keys[k], static_cast<uint8_t>(width + 1)));
+      groups[own].current = wider;
+    }
+    numbers[k] = number;
   }
+
+  parallel_for(need_alias.size(), PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
+    for (size_t k = first; k < last; ++k) out[need_alias[k]] = make_alias(keys[k], numbers[k]);
+  });
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <set>
@@ -89,8 +90,9 @@ TEST(ShortNames, ManyNamesShareOneBasis) {
   EXPECT_EQ(again, shorts);
 }
 
-// The rules stated plainly, for names of letters, digits, "~" and at most one dot, whose alias
-// key is simply the upper-cased name cut to 6 characters and its extension cut to 3.
+// The rules stated plainly, for names of letters, digits, "_", "~" and at most one dot, whose
+// alias key is simply the upper-cased name cut to 6 characters and its extension cut to 3: every
+// alias tries the numbers from its key's last one up, one by one.
 std::vector<std::string> reference_shorts(const std::vector<std::string>& names) {
   auto upper = [](std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -146,6 +148,46 @@ TEST(ShortNames, AgreeWithThePlainRules) {
     std::vector<std::string> names(unique.begin(), unique.end());
     std::shuffle(names.begin(), names.end(), random);
     EXPECT_EQ(shorts_of(names), reference_shorts(names)) << count;
+  }
+}
+
+std::vector<std::string> numbered(const char* format, int first, int last) {
+  std::vector<std::string> out;
+  char name[64];
+  for (int i = first; i < last; ++i) {
+    std::snprintf(name, sizeof name, format, i);
+    out.emplace_back(name);
+  }
+  return out;
+}
+
+// The name sets of counters and cameras, where many alias keys (FILE10 to FILE29, IMG_00 to
+// IMG_02, ABCDEA to ABCDEZ) meet on the same visible prefixes once their numbers grow (FILE1~NN,
+// FIL~NNNN, IMG_~NNN, ABCDE~NN), and 8.3 names that read like aliases hold numbers first. Shuffled,
+// as a hash-ordered directory gives them.
+TEST(ShortNames, AgreeWithThePlainRulesWhereKeysMeet) {
+  std::vector<std::string> held = {"FILE1~1.TXT",  "FILE1~15.TXT", "fil~1234.txt", "FI~12345.TXT",
+                                   "FILE~100.TXT", "IMG_00~1.JPG", "IMG_0~10.JPG", "img_~100.jpg",
+                                   "IMG~5000.JPG", "ABCDE~12.TXT", "abcde~13.txt", "ABCD~100.TEX",
+                                   "FILE1~01.TXT", "FILE1~0.TXT",  "~1.TXT"};
+  std::vector<std::string> letters;
+  for (char c = 'a'; c <= 'z'; ++c)
+    for (const char* format : {"abcde%c%%03d.txt", "abcde%c%%03d.text"}) {
+      char with_letter[32];
+      std::snprintf(with_letter, sizeof with_letter, format, c);
+      for (std::string& name : numbered(with_letter, 0, 40)) letters.push_back(name);
+    }
+  const std::vector<std::vector<std::string>> sets = {
+      numbered("FILE%05d.TXT", 10000, 30000),
+      numbered("FILE%04d.TXT", 0, 30000),
+      numbered("IMG_%06d.JPG", 0, 30000),
+      letters,
+  };
+  for (std::vector<std::string> names : sets) {
+    std::string first = names.front();
+    names.insert(names.end(), held.begin(), held.end());
+    std::shuffle(names.begin(), names.end(), std::mt19937(7));
+    EXPECT_EQ(shorts_of(names), reference_shorts(names)) << first;
   }
 }
 
