@@ -21,13 +21,21 @@ namespace {
 
 // Names in the styles of the benchmark trees, in an arbitrary order as a hash-ordered directory
 // gives them: project (a third 8.3 names, the rest long), counter (half FILE%04d.TXT, which need
-// aliases from FILE10000 on, half long names) and camera (IMG_%06d.JPG).
-enum Style { PROJECT, COUNTER, CAMERA };
+// aliases from FILE10000 on, half long names), camera (IMG_%06d.JPG) and varied (long names of
+// random letters, nearly every one an alias key of its own).
+enum Style { PROJECT, COUNTER, CAMERA, VARIED };
 
 std::vector<std::string> names(Style style, size_t n) {
   std::vector<std::string> out;
+  std::mt19937 random(2);
   char name[64];
   for (size_t i = 0; i < n; ++i) {
+    if (style == VARIED) {
+      std::string letters(9 + random() % 12, 'a');
+      for (char& c : letters) c = static_cast<char>('a' + random() % 26);
+      out.push_back(letters + ".txt");
+      continue;
+    }
     if (style == PROJECT && i % 3 == 0)
       std::snprintf(name, sizeof name, "f%zu.dat", i);
     else if (style == PROJECT)
@@ -53,7 +61,7 @@ void BM_AssignShortNames(benchmark::State& state) {
 }
 BENCHMARK(BM_AssignShortNames)
     ->ArgNames({"style", "names"})
-    ->ArgsProduct({{PROJECT, COUNTER, CAMERA}, {10000, 100000, 1000000}})
+    ->ArgsProduct({{PROJECT, COUNTER, CAMERA, VARIED}, {10000, 100000, 1000000}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_Match(benchmark::State& state) {
