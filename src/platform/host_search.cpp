@@ -194,10 +194,10 @@ class ReadQueue {
     ready_.notify_all();
   }
   // The next entries to read, at most most of them, waiting while the directory is still being
-  // read; none once every entry is handed out.
-  std::optional<Slice> next(size_t most) {
+  // read where wait is set; none once every entry is handed out (or every entry read so far).
+  std::optional<Slice> next(size_t most, bool wait) {
     std::unique_lock<std::mutex> hold(lock_);
-    ready_.wait(hold, [&] { return batch_ < batches_.size() || done_; });
+    if (wait) ready_.wait(hold, [&] { return batch_ < batches_.size() || done_; });
     if (batch_ == batches_.size()) return std::nullopt;
     ReadBatch& batch = batches_[batch_];
     Slice slice{&batch, position_, std::min(batch.size, position_ + most)};
@@ -238,26 +238,43 @@ class MetadataReaders {
   MetadataReaders(int dir, ReadQueue& queue) : dir_(dir), queue_(queue) {}
 
   // The work of one thread until every entry is read.
-  void run() {
+  void run() { read_handed_out(true); }
+
+  // Reads the entries read so far and not yet handed out, without waiting for more: the work of
+  // the read itself between its batches, where there is no other core to do it while the names
+  // just read are still in the cache.
+  void drain() {
+    if (slow_)
+      spread(false);
+    else
+      read_handed_out(false);
+  }
+
+ private:
+  void read_handed_out(bool wait) {
     // A descriptor of its own: threads sharing one contend for its reference count in every call.
     int own = dup(dir_);
     int dir = own >= 0 ? own : dir_;
     LocalTimes times;
-    while (std::optional<Slice> slice = queue_.next(slow_ ? SLOW_SLICE : SLICE)) {
+    while (std::optional<Slice> slice = queue_.next(slow_ ? SLOW_SLICE : SLICE, wait)) {
       bool timed = !timed_.exchange(true);
       auto start = std::chrono::steady_clock::now();
       read(dir, *slice, times);
       if (timed &&
           (std::chrono::steady_clock::now() - start) / (slice->last - slice->first) > SLOW_READ) {
         slow_ = true;
-        parallel_tasks(
-            MAX_WAITING_THREADS, [&](size_t) { run(); }, MAX_WAITING_THREADS);
+        spread(wait);
       }
     }
     if (own >= 0) ::close(own);
   }
 
- private:
+  // Reads what is handed out on as many threads as may wait on the file system at once.
+  void spread(bool wait) {
+    parallel_tasks(
+        MAX_WAITING_THREADS, [&](size_t) { read_handed_out(wait); }, MAX_WAITING_THREADS);
+  }
+
   static void read(int dir, const Slice& slice, LocalTimes& times) {
     ReadBatch& batch = *slice.batch;
     for (size_t k = slice.first; k < slice.last; ++k) {
@@ -287,6 +304,7 @@ std::unique_ptr<DirectorySearch> search_while_reading(int dir, DirNames& names, 
   auto search = std::make_unique<HostSearch>(attr);
   ReadQueue queue;
   MetadataReaders readers(dir, queue);
+  const bool alone = worker_count() == 1;
   // The read first: the other tasks wait only for it.
   parallel_tasks(worker_count(), [&](size_t task) {
     if (task == 0) {
@@ -294,7 +312,10 @@ std::unique_ptr<DirectorySearch> search_while_reading(int dir, DirNames& names, 
         ReadQueue& queue;
         ~Finish() { queue.finish(); }
       } finish{queue};
-      names = read_dir_names(dir, [&](NameBatch&& batch) { queue.add(std::move(batch)); });
+      names = read_dir_names(dir, [&](NameBatch&& batch) {
+        queue.add(std::move(batch));
+        if (alone) readers.drain();
+      });
     } else {
       readers.run();
     }
