@@ -53,6 +53,25 @@ bool matches_everything(const ShortPattern& pattern) {
          std::all_of(pattern.fields.begin(), pattern.fields.end(), [](char c) { return c == '?'; });
 }
 
+// The local times of the times seen last, so that the many entries of a directory written in
+// the same second cost one conversion (the C library converts one time at a time, under a lock).
+class LocalTimes {
+ public:
+  PackedTime of(int64_t t) {
+    Slot& slot = slots_[static_cast<uint64_t>(t) % slots_.size()];
+    if (!slot.used || slot.time != t) slot = Slot{t, pack_host_time(static_cast<time_t>(t)), true};
+    return slot.packed;
+  }
+
+ private:
+  struct Slot {
+    int64_t time = 0;
+    PackedTime packed{};
+    bool used = false;
+  };
+  std::array<Slot, 256> slots_{};
+};
+
 class HostSearch : public DirectorySearch {
  public:
   explicit HostSearch(uint16_t attr) : attr_(attr) {}
@@ -78,7 +97,8 @@ class HostSearch : public DirectorySearch {
       }
     });
     stamps_.resize(n);
-    for (size_t i = 0; i < n; ++i) stamps_[i] = pack_host_time(static_cast<time_t>(mtimes[i]));
+    LocalTimes times;
+    for (size_t i = 0; i < n; ++i) stamps_[i] = times.of(mtimes[i]);
     for (uint8_t kind : kinds_)
       if (kind & EntryMeta::UNREADABLE) error_ = ERROR_ACCESS_DENIED;
   }
@@ -132,25 +152,6 @@ class HostSearch : public DirectorySearch {
   std::vector<PackedTime> stamps_;
   size_t next_ = 0;
   uint16_t error_ = NO_ERROR;
-};
-
-// The local times of the times seen last, so that the many entries of a directory written in
-// the same second cost one conversion (the C library converts one time at a time, under a lock).
-class LocalTimes {
- public:
-  PackedTime of(int64_t t) {
-    Slot& slot = slots_[static_cast<uint64_t>(t) % slots_.size()];
-    if (!slot.used || slot.time != t) slot = Slot{t, pack_host_time(static_cast<time_t>(t)), true};
-    return slot.packed;
-  }
-
- private:
-  struct Slot {
-    int64_t time = 0;
-    PackedTime packed{};
-    bool used = false;
-  };
-  std::array<Slot, 256> slots_{};
 };
 
 // A batch of names with the metadata of each, filled in by whichever thread takes its entries.

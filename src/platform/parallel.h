@@ -55,19 +55,22 @@ void parallel_tasks(size_t tasks, Task task, unsigned limit = worker_count()) {
   unsigned wanted = static_cast<unsigned>(std::min<size_t>(tasks, std::max(limit, 1u)) - 1);
   unsigned helpers = wanted ? parallel_detail::take_helpers(wanted, limit) : 0;
   {
-    // Joined before the helpers go back to the budget, on every way out of this block.
+    // Joined on every way out of this block. A helper goes back to the budget as soon as no task
+    // is left for it, so that work running beside this one can take it.
     std::vector<std::jthread> threads;
     try {
       threads.reserve(helpers);
-      while (threads.size() < helpers) threads.emplace_back(work);
+      while (threads.size() < helpers)
+        threads.emplace_back([&] {
+          work();
+          parallel_detail::give_back_helpers(1);
+        });
     } catch (const std::exception&) {
       // A thread the host would not start: the threads there are do the work.
     }
     parallel_detail::give_back_helpers(static_cast<unsigned>(helpers - threads.size()));
-    helpers = static_cast<unsigned>(threads.size());
     work();
   }
-  parallel_detail::give_back_helpers(helpers);
   if (error) std::rethrow_exception(error);
 }
 
