@@ -1,18 +1,26 @@
 /* Preloaded by bench/run to stand in for a slow file system (NFS, SSHFS): every stat, lstat,
-   fstatat and statx call of the program waits 200 microseconds before it is made. */
+   fstatat and statx call of the program waits 200 microseconds before it is made, or as many as
+   SLOW_STAT_US says. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <time.h>
 
+static long wait_ns = 200 * 1000;
+
 /* The timer's default slack would add about 50 microseconds to every wait. */
-__attribute__((constructor)) static void precise_waits(void) { prctl(PR_SET_TIMERSLACK, 1UL); }
+__attribute__((constructor)) static void precise_waits(void) {
+  prctl(PR_SET_TIMERSLACK, 1UL);
+  const char* us = getenv("SLOW_STAT_US");
+  if (us && *us) wait_ns = atol(us) * 1000;
+}
 
 static void* slow(const char* name) {
-  struct timespec wait = {0, 200 * 1000};
+  struct timespec wait = {0, wait_ns};
   while (nanosleep(&wait, &wait) != 0) {
   }
   return dlsym(RTLD_NEXT, name);

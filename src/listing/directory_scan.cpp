@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "entry_text.h"
+#include "parallel.h"
 #include "search_spec.h"
 #include "services.h"
 
@@ -36,8 +38,17 @@ void put_name_text(DirEntry& entry, std::string_view name, std::string_view exte
   p[std::max<size_t>(end, 11)] = '\0';
 }
 
-void add_entry(const FILEFINDBUF& found, uint64_t* bytes_used) {
-  DirEntry entry;
+// Entries found before they are formatted together, on the threads the budget allows.
+constexpr size_t FOUND_BLOCK = 65536;
+constexpr size_t PARALLEL_THRESHOLD = 4096;
+
+// The size an entry counts with toward the bytes used: none for a directory.
+uint64_t counted_size(const FILEFINDBUF& found) {
+  uint16_t kind = found.attrFile & SEARCH_ATTRIBUTES;
+  return kind == FILE_DIRECTORY || kind == (FILE_DIRECTORY | FILE_HIDDEN) ? 0 : found.cbFile;
+}
+
+void format_entry(const FILEFINDBUF& found, DirEntry& entry) {
   PathParts parts = split_path(std::string_view(found.achName, found.cchName));
   if (parts.extension == ".") {
     parts.name += '.';
@@ -59,7 +70,6 @@ void add_entry(const FILEFINDBUF& found, uint64_t* bytes_used) {
       entry.category = CAT_DIRECTORY;
       entry.name_attr = 0x0F;
       entry.size_attr = 0x0F;
-      size = 0;
       break;
     default:
       entry.category = CAT_FILE;
@@ -71,8 +81,6 @@ void add_entry(const FILEFINDBUF& found, uint64_t* bytes_used) {
     put_text(entry.size_text, DIR_TEXT);
   else
     put_text(entry.size_text, format_size(size));
-  // Past 2^64 bytes the total stays at its largest value rather than wrap round to a small one.
-  *bytes_used = size > UINT64_MAX - *bytes_used ? UINT64_MAX : *bytes_used + size;
 
   char* stamp = entry.stamp_text.data();
   std::string_view date = format_file_date(found.fdateLastWrite);
@@ -81,9 +89,21 @@ void add_entry(const FILEFINDBUF& found, uint64_t* bytes_used) {
   std::string_view time = format_file_time(found.ftimeLastWrite);
   std::memcpy(stamp + date.size() + 1, time.data(), time.size());
   stamp[date.size() + 1 + time.size()] = '\0';
+}
 
-  entry_table.push_back(entry);
-  ++entry_count;
+// Adds the entries found to the table, formatted, and their sizes to the bytes used.
+void add_entries(const std::vector<FILEFINDBUF>& found, uint64_t* bytes_used) {
+  size_t first = entry_table.size();
+  entry_table.resize(first + found.size());
+  parallel_for(found.size(), PARALLEL_THRESHOLD, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) format_entry(found[i], entry_table[first + i]);
+  });
+  for (const FILEFINDBUF& entry : found) {
+    uint64_t size = counted_size(entry);
+    // Past 2^64 bytes the total stays at its largest value rather than wrap round to a small one.
+    *bytes_used = size > UINT64_MAX - *bytes_used ? UINT64_MAX : *bytes_used + size;
+  }
+  entry_count = static_cast<uint32_t>(entry_table.size());
 }
 
 }  // namespace
@@ -100,10 +120,17 @@ uint64_t scan_directory(const char* spec) {
   // Nothing matching is an answer; anything else that stops the search is a failure.
   if (result != NO_ERROR && result != ERROR_NO_MORE_FILES) scan_error = result;
   if (result == NO_ERROR && count != 0) {
+    std::vector<FILEFINDBUF> block;
+    block.reserve(FOUND_BLOCK);
     do {
-      add_entry(found, &bytes_used);
+      block.push_back(found);
+      if (block.size() == FOUND_BLOCK) {
+        add_entries(block, &bytes_used);
+        block.clear();
+      }
       count = 1;
     } while (DosFindNext(handle, &found, sizeof found, &count) == NO_ERROR && count != 0);
+    add_entries(block, &bytes_used);
   }
   uint16_t closed = DosFindClose(handle);
   if (result == NO_ERROR && closed != NO_ERROR) scan_error = closed;

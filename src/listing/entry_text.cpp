@@ -20,7 +20,7 @@ char* put_number(char* out, uint64_t n, int width, char pad) {
 }  // namespace
 
 std::string_view format_grouped(uint64_t n) {
-  static std::array<char, 80> text;
+  thread_local std::array<char, 80> text;
   const uint64_t m = n / 1000000;
   const uint64_t t = (n - m * 1000000) / 1000;
   const uint64_t u = n - (n / 1000) * 1000;
@@ -44,7 +44,7 @@ std::string_view format_grouped(uint64_t n) {
 }
 
 std::string_view format_date(unsigned month, unsigned day, unsigned year) {
-  static std::array<char, 80> text;
+  thread_local std::array<char, 80> text;
   char* p = put_number(text.data(), month, 2, ' ');
   *p++ = '-';
   p = put_number(p, day, 2, '0');
@@ -54,7 +54,7 @@ std::string_view format_date(unsigned month, unsigned day, unsigned year) {
 }
 
 std::string_view format_time(unsigned hours, unsigned minutes) {
-  static std::array<char, 80> text;
+  thread_local std::array<char, 80> text;
   char suffix = 'a';
   if (hours >= 12) {
     hours -= 12;
@@ -75,7 +75,7 @@ std::string_view format_file_date(FDATE date) {
 std::string_view format_file_time(FTIME time) { return format_time(time >> 11, (time >> 5) & 0x3F); }
 
 std::string_view format_figure(uint64_t n, size_t width) {
-  static std::array<char, 80> text;
+  thread_local std::array<char, 80> text;
   std::string_view grouped = format_grouped(n);
   size_t length = grouped.size();
   std::copy(grouped.begin(), grouped.end(), text.begin());
@@ -91,7 +91,7 @@ std::string_view format_figure(uint64_t n, size_t width) {
 }
 
 std::string_view format_size(uint64_t n) {
-  static std::array<char, 80> text;
+  thread_local std::array<char, 80> text;
   std::string_view grouped = format_grouped(n);
   if (grouped.size() > 10) {
     constexpr std::pair<char, int> UNITS[] = {{'K', 10}, {'M', 20}, {'G', 30}, {'T', 40}};

@@ -1,5 +1,6 @@
 // The fixed-width texts of the listing: grouped numbers, file dates and file times. Each
-// function returns a text it owns, valid until the same function is called again.
+// function returns a text it owns, valid until the same function is called again on the same
+// thread (the scan formats entries on several).
 #pragma once
 
 #include <cstdint>

@@ -59,7 +59,10 @@ void sort_order_table() {
   // One sort on (kind, extension key, name text, scan order) gives what a stable sort by name,
   // then by extension, then by kind would.
   std::vector<SortKey> keys(entry_count);
-  for (uint32_t i = 0; i < entry_count; ++i) keys[i] = key_of(entry_table[order_table[i]], order_table[i]);
+  parallel_for(entry_count, PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
+    for (size_t i = first; i < last; ++i)
+      keys[i] = key_of(entry_table[order_table[i]], order_table[i]);
+  });
   parallel_sort(keys, PARALLEL_THRESHOLD, std::less<SortKey>(),
                 [](SortKey* first, SortKey* last) { std::sort(first, last); });
   for (uint32_t i = 0; i < entry_count; ++i) order_table[i] = keys[i].index;

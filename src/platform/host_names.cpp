@@ -14,7 +14,22 @@ const std::vector<ShortName>& DirNames::short_names() {
   return *shorts;
 }
 
-DirNames read_dir_names(int dir) {
+namespace {
+
+// Names in a batch: the first batch comes soon, and the later ones are large enough that
+// handing them over costs little.
+constexpr size_t FIRST_BATCH = 512;
+constexpr size_t BATCH = 4096;
+
+std::optional<std::pair<dev_t, ino_t>> identity(int dir) {
+  struct stat st;
+  if (fstat(dir, &st) != 0) return std::nullopt;
+  return std::pair{st.st_dev, st.st_ino};
+}
+
+}  // namespace
+
+DirNames read_dir_names(int dir, const std::function<void(NameBatch&&)>& take) {
   DirNames names;
   int fd = dup(dir);
   if (fd < 0) {
@@ -28,6 +43,12 @@ DirNames read_dir_names(int dir) {
     ::close(fd);
     return names;
   }
+  NameBatch batch;
+  auto hand_over = [&] {
+    if (take && batch.size() > 0) take(std::move(batch));
+    batch = NameBatch{};
+    batch.first = names.size();
+  };
   for (;;) {
     errno = 0;
     struct dirent* entry = readdir(stream);
@@ -42,17 +63,33 @@ DirNames read_dir_names(int dir) {
       break;
     }
     names.types.push_back(entry->d_type);
+    if (take) {
+      batch.add(name, entry->d_type);
+      if (batch.size() == (batch.first == 0 ? FIRST_BATCH : BATCH)) hand_over();
+    }
   }
+  hand_over();
   closedir(stream);
   return names;
 }
 
 std::shared_ptr<DirNames> NameCache::names_of(int dir) {
-  struct stat st;
-  if (fstat(dir, &st) != 0) return std::make_shared<DirNames>(read_dir_names(dir));
-  std::shared_ptr<DirNames>& slot = read_[{st.st_dev, st.st_ino}];
+  std::optional<std::pair<dev_t, ino_t>> id = identity(dir);
+  if (!id) return std::make_shared<DirNames>(read_dir_names(dir));
+  std::shared_ptr<DirNames>& slot = read_[*id];
   if (!slot) slot = std::make_shared<DirNames>(read_dir_names(dir));
   return slot;
+}
+
+std::shared_ptr<DirNames> NameCache::read_before(int dir) const {
+  std::optional<std::pair<dev_t, ino_t>> id = identity(dir);
+  if (!id) return nullptr;
+  auto found = read_.find(*id);
+  return found == read_.end() ? nullptr : found->second;
+}
+
+void NameCache::keep(int dir, std::shared_ptr<DirNames> names) {
+  if (std::optional<std::pair<dev_t, ino_t>> id = identity(dir)) read_[*id] = std::move(names);
 }
 
 std::string exact_cp437(std::string_view host_name) { return cp437_from_utf8(host_name, '\0'); }

@@ -16,5 +16,16 @@
 // first where with_dots. Entries whose hidden, system and directory bits are not all in attr
 // are passed over.
 std::unique_ptr<DirectorySearch> search_directory(int dir, DirNames& names,
-                                                  std::string_view final_component,
-                                                  uint16_t attr, bool with_dots);
+                                                  std::string_view final_component, uint16_t attr,
+                                                  bool with_dots);
+
+// Whether final_component selects every entry of a directory, so that the entries can be read
+// as the directory's names arrive.
+bool selects_every_entry(std::string_view final_component);
+
+// search_directory for a final component that selects every entry, of a directory whose names
+// are still to be read: reads them into names and reads the entries' metadata as the names
+// arrive, on the threads the budget allows, and more where the file system answers slowly. The
+// entries and their order are those of search_directory.
+std::unique_ptr<DirectorySearch> search_while_reading(int dir, DirNames& names, uint16_t attr,
+                                                      bool with_dots);

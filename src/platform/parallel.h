@@ -1,31 +1,77 @@
-// Work on independent items shared among a few threads.
+// Work on independent items shared among a few threads, all from one budget of threads.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
-// How many threads shared work runs on: the cores, at most eight (past that the file system,
-// not the processor, sets the pace).
-inline unsigned worker_count() {
-  constexpr unsigned MAX_THREADS = 8;
-  return std::min<unsigned>(MAX_THREADS, std::max(1u, std::thread::hardware_concurrency()));
-}
+// How many threads shared work runs on: the cores this process may run on, at most eight (past
+// that the file system, not the processor, sets the pace).
+unsigned worker_count();
 
-// Calls task(t) for every t in [0, tasks), each task on a thread of its own (one task on the
-// calling thread). The tasks must touch only what belongs to each.
+// The most threads work that waits on the file system may keep busy at once: each of them spends
+// its time waiting, not computing, so a slow file system is kept busy with this many requests.
+inline constexpr unsigned MAX_WAITING_THREADS = 64;
+
+namespace parallel_detail {
+
+// The run's one budget of helper threads, shared by all parallel work, nested calls included:
+// takes up to wanted helpers such that no more than limit threads work at once (counting the
+// one thread that does not come from the budget, the program's own), and answers how many it
+// took. Work that takes none runs on its calling thread.
+unsigned take_helpers(unsigned wanted, unsigned limit);
+void give_back_helpers(unsigned helpers);
+
+}  // namespace parallel_detail
+
+// Calls task(t) for every t in [0, tasks), on the calling thread and on as many helper threads as
+// the budget allows (up to limit threads in all), each thread claiming the next task in turn: so
+// a task may run after another on the same thread, and may wait only for tasks numbered before
+// it. The tasks must touch only what belongs to each. An exception thrown by a task stops tasks
+// not yet begun; it reaches the caller once every task begun has ended, and every helper thread
+// has been joined.
 template <typename Task>
-void parallel_tasks(size_t tasks, Task task) {
-  if (tasks == 1) {
-    task(size_t{0});
-    return;
+void parallel_tasks(size_t tasks, Task task, unsigned limit = worker_count()) {
+  if (tasks == 0) return;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::mutex error_lock;
+  std::exception_ptr error;
+  auto work = [&] {
+    for (size_t t; !failed.load(std::memory_order_relaxed) && (t = next.fetch_add(1)) < tasks;) {
+      try {
+        task(t);
+      } catch (...) {
+        std::lock_guard<std::mutex> hold(error_lock);
+        if (!error) error = std::current_exception();
+        failed = true;
+      }
+    }
+  };
+  unsigned wanted = static_cast<unsigned>(std::min<size_t>(tasks, std::max(limit, 1u)) - 1);
+  unsigned helpers = wanted ? parallel_detail::take_helpers(wanted, limit) : 0;
+  {
+    // Joined on every way out of this block. A helper goes back to the budget as soon as no task
+    // is left for it, so that work running beside this one can take it.
+    std::vector<std::jthread> threads;
+    try {
+      threads.reserve(helpers);
+      while (threads.size() < helpers)
+        threads.emplace_back([&] {
+          work();
+          parallel_detail::give_back_helpers(1);
+        });
+    } catch (const std::exception&) {
+      // A thread the host would not start: the threads there are do the work.
+    }
+    parallel_detail::give_back_helpers(static_cast<unsigned>(helpers - threads.size()));
+    work();
   }
-  std::vector<std::thread> pool;
-  pool.reserve(tasks);
-  for (size_t t = 0; t < tasks; ++t) pool.emplace_back([&task, t] { task(t); });
-  for (std::thread& thread : pool) thread.join();
+  if (error) std::rethrow_exception(error);
 }
 
 // Calls work(first, last) over [0, count) in batches; with fewer than threshold items, or one
@@ -40,7 +86,7 @@ void parallel_for(size_t count, size_t threshold, Work work) {
     return;
   }
   std::atomic<size_t> claimed{0};
-  parallel_tasks(threads, [&](size_t) {
+  parallel_tasks(std::min<size_t>(threads, (count + BATCH - 1) / BATCH), [&](size_t) {
     for (size_t first; (first = claimed.fetch_add(BATCH)) < count;)
       work(first, std::min(count, first + BATCH));
   });

@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <random>
+#include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -42,6 +47,101 @@ TEST(ParallelFor, VisitsEveryItemOnce) {
       return v == 1;
     })) << count;
   }
+}
+
+// Threads at work now and the most seen at once.
+struct Concurrency {
+  std::atomic<unsigned> now{0};
+  std::atomic<unsigned> most{0};
+  void enter() {
+    unsigned n = ++now;
+    for (unsigned seen = most; n > seen && !most.compare_exchange_weak(seen, n);) {
+    }
+  }
+  void leave() { --now; }
+};
+
+// Parallel work inside parallel work, as the naming inside a search and a sort inside the
+// naming: the threads at work together never pass the one budget.
+TEST(ParallelBudget, NestedWorkStaysWithinTheBudget) {
+  Concurrency seen;
+  parallel_tasks(3, [&](size_t) {
+    parallel_for(200000, 2, [&](size_t, size_t) {
+      seen.enter();
+      std::this_thread::yield();
+      seen.leave();
+    });
+  });
+  EXPECT_GE(seen.most, 1u);
+  EXPECT_LE(seen.most, worker_count());
+}
+
+// With no helper to be had every task runs on the calling thread, in order, so a task that
+// waits for one numbered before it is never left waiting.
+TEST(ParallelBudget, TasksWaitingForEarlierOnesFinishWithNoHelpers) {
+  for (unsigned limit : {1u, 2u, 8u}) {
+    std::mutex lock;
+    std::condition_variable done;
+    bool produced = false;
+    std::atomic<int> consumed{0};
+    parallel_tasks(
+        4,
+        [&](size_t t) {
+          std::unique_lock<std::mutex> hold(lock);
+          if (t == 0) {
+            produced = true;
+            done.notify_all();
+          } else {
+            done.wait(hold, [&] { return produced; });
+            ++consumed;
+          }
+        },
+        limit);
+    EXPECT_EQ(consumed, 3) << limit;
+  }
+}
+
+// An exception reaches the caller only once every task that began has ended, and the tasks
+// not yet begun are not started.
+TEST(ParallelBudget, AnExceptionWaitsForTheTasksUnderWay) {
+  std::atomic<bool> thrown{false};
+  std::atomic<int> running{0};
+  std::atomic<int> started{0};
+  try {
+    parallel_tasks(1000, [&](size_t t) {
+      ++started;
+      if (t == 0) {
+        thrown = true;
+        throw std::runtime_error("task 0");
+      }
+      ++running;
+      // Still at work well after the exception was thrown.
+      while (!thrown) std::this_thread::yield();
+      for (int i = 0; i < 1000; ++i) std::this_thread::yield();
+      --running;
+    });
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "task 0");
+    EXPECT_EQ(running, 0);
+  }
+  EXPECT_LT(started, 1000);
+}
+
+// Work that waits on the file system may take more threads than the cores, from the same
+// budget: while it holds them, work that computes gets none, and all of them come back.
+TEST(ParallelBudget, WaitingWorkTakesFromTheSameBudget) {
+  using parallel_detail::give_back_helpers;
+  using parallel_detail::take_helpers;
+  unsigned waiting = take_helpers(1000, MAX_WAITING_THREADS);
+  EXPECT_EQ(waiting, MAX_WAITING_THREADS - 1);
+  EXPECT_EQ(take_helpers(7, 8), 0u);
+  give_back_helpers(waiting);
+  unsigned computing = take_helpers(7, 8);
+  EXPECT_EQ(computing, 7u);
+  EXPECT_EQ(take_helpers(100, MAX_WAITING_THREADS), MAX_WAITING_THREADS - 8);
+  give_back_helpers(MAX_WAITING_THREADS - 8);
+  give_back_helpers(computing);
 }
 
 }  // namespace
