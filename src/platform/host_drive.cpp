@@ -39,18 +39,21 @@ Answer<std::unique_ptr<DirectorySearch>> HostDrives::find(std::string_view spec,
   struct statvfs fs;
   if (fstatvfs(fd, &fs) == 0) searched_fs_ = fs;
   if (!readable(fd)) return failure<Found>(HostError{"open", EACCES});
+  // The search holds what it lists; the names themselves, most of the memory a large directory
+  // takes, are let go with it, as nothing later in a run reads them.
   std::shared_ptr<DirNames> names = cache_.read_before(fd);
+  cache_.forget(fd);
+  Found search;
   if (!names && selects_every_entry(final_component)) {
     // The usual listing of a directory not read before: its metadata is read as its names are.
     names = std::make_shared<DirNames>();
-    Found search = search_while_reading(fd, *names, attr, !is_root(fd));
-    cache_.keep(fd, names);
-    if (names->error && names->size() == 0) return failure<Found>(*names->error);
-    return {std::move(search), NO_ERROR};
+    search = search_while_reading(fd, *names, attr, !is_root(fd));
+  } else {
+    if (!names) names = std::make_shared<DirNames>(read_dir_names(fd));
+    search = search_directory(fd, *names, final_component, attr, !is_root(fd));
   }
-  if (!names) names = cache_.names_of(fd);
   if (names->error && names->size() == 0) return failure<Found>(*names->error);
-  return {search_directory(fd, *names, final_component, attr, !is_root(fd)), NO_ERROR};
+  return {std::move(search), NO_ERROR};
 }
 
 uint16_t HostDrives::current_drive() { return DRIVE_C; }

@@ -88,8 +88,8 @@ std::shared_ptr<DirNames> NameCache::read_before(int dir) const {
   return found == read_.end() ? nullptr : found->second;
 }
 
-void NameCache::keep(int dir, std::shared_ptr<DirNames> names) {
-  if (std::optional<std::pair<dev_t, ino_t>> id = identity(dir)) read_[*id] = std::move(names);
+void NameCache::forget(int dir) {
+  if (std::optional<std::pair<dev_t, ino_t>> id = identity(dir)) read_.erase(*id);
 }
 
 std::string exact_cp437(std::string_view host_name) { return cp437_from_utf8(host_name, '\0'); }

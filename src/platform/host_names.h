@@ -64,8 +64,8 @@ class NameCache {
   std::shared_ptr<DirNames> names_of(int dir);
   // The names of dir where they were read earlier in the run; none otherwise.
   std::shared_ptr<DirNames> read_before(int dir) const;
-  // Keeps the names of dir, read now, for the rest of the run.
-  void keep(int dir, std::shared_ptr<DirNames> names);
+  // Lets the names of dir go (they are not needed again).
+  void forget(int dir);
 
  private:
   std::map<std::pair<dev_t, ino_t>, std::shared_ptr<DirNames>> read_;
