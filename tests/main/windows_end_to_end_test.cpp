@@ -7,48 +7,52 @@
 #include <sstream>
 #include <thread>
 
+#include "cp437.h"
+#include "expected_screens.h"
+#include "screen_legend.h"
 #include "shell_quote.h"
 #include "windows_fixture.h"
 
 namespace {
 
 const std::string BINARY = CORVANE_BINARY;
-constexpr int64_t STAMP = 981173100;  // 2001-02-03 04:05 UTC
 
-// A directory whose names are 8.3 already, so no alias depends on the volume: subdirectories
-// and files of several sizes, all last written at one moment.
+std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// The directory every build lists, under the short names the other builds list it by: names
+// that are 8.3 already, so no alias depends on the volume, the hidden one hidden by its
+// attribute; all last written at one moment.
 struct Fixture {
   WindowsTempDir tmp;
   WindowsTempDir notes;  // where the shell notes the status and modes, away from what is listed
   std::wstring dir = tmp.at(L"LISTED");
   Fixture() {
     tmp.dir(L"LISTED");
-    tmp.dir(L"LISTED\\DOCS");
-    tmp.dir(L"LISTED\\SUB");
-    tmp.file(L"LISTED\\MAKEFILE", 1234);
-    tmp.file(L"LISTED\\README.TXT", 100000);
-    tmp.file(L"LISTED\\A.C", 5);
-    tmp.file(L"LISTED\\BIG.BIN", 5000000000);
-    tmp.file(L"LISTED\\NOTES.TXT", 2000000);
-    for (const wchar_t* name :
-         {L"LISTED\\DOCS", L"LISTED\\SUB", L"LISTED\\MAKEFILE", L"LISTED\\README.TXT",
-          L"LISTED\\A.C", L"LISTED\\BIG.BIN", L"LISTED\\NOTES.TXT", L"LISTED"})
-      tmp.touch(name, STAMP);
+    for (const listed::Entry& entry : listed::ENTRIES) {
+      std::wstring name = L"LISTED\\" + wide(entry.short_name);
+      if (entry.directory)
+        tmp.dir(name);
+      else
+        tmp.file(name, entry.size);
+      tmp.touch(name, listed::STAMP);
+      if (entry.hidden) tmp.set_attributes(name, FILE_ATTRIBUTE_HIDDEN);
+    }
+    tmp.touch(L"LISTED", listed::STAMP);
     touch_parent();
   }
   void many_files(int count) const {
     for (int i = 0; i < count; ++i) {
       std::wstring name = L"LISTED\\FILE" + std::to_wstring(i) + L".DAT";
       tmp.file(name);
-      tmp.touch(name, STAMP);
+      tmp.touch(name, listed::STAMP);
     }
-    tmp.touch(L"LISTED", STAMP);
+    tmp.touch(L"LISTED", listed::STAMP);
   }
   void touch_parent() const {
     HANDLE file = CreateFileW(tmp.path().c_str(), FILE_WRITE_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    uint64_t ticks = (static_cast<uint64_t>(STAMP) + 11644473600ULL) * 10000000ULL;
+    uint64_t ticks = (static_cast<uint64_t>(listed::STAMP) + 11644473600ULL) * 10000000ULL;
     FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
     SetFileTime(file, nullptr, nullptr, &time);
     CloseHandle(file);
@@ -56,25 +60,55 @@ struct Fixture {
   std::string note(const wchar_t* name) const { return unix_path(notes.at(name)); }
 };
 
-// The rows under the header as the POSIX build leaves them in tmux (capture-pane -e): every
-// cell's character and colours.
-const std::vector<std::string> LISTING_ROWS = {
-    "\x1b[97m\x1b[40m.          \x1b[30m \x1b[97m <DIR>\x1b[30m     \x1b[33m 2-03-01  "
-    "4:05a\x1b[30m \x1b[31m││\x1b[30m \x1b[96mBIG     .BIN\x1b[32m    4,768M\x1b[30m \x1b[33m "
-    "2-03-01  4:05a",
-    "\x1b[97m..         \x1b[30m \x1b[97m <DIR>\x1b[30m     \x1b[33m 2-03-01  4:05a\x1b[30m "
-    "\x1b[31m││\x1b[30m \x1b[96mA       .C \x1b[30m \x1b[32m         5\x1b[30m \x1b[33m 2-03-01  "
-    "4:05a",
-    "\x1b[97mDOCS       \x1b[30m \x1b[97m <DIR>\x1b[30m     \x1b[33m 2-03-01  4:05a\x1b[30m "
-    "\x1b[31m││\x1b[30m \x1b[96mNOTES   .TXT\x1b[32m 2,000,000\x1b[30m \x1b[33m 2-03-01  4:05a",
-    "\x1b[97mSUB        \x1b[30m \x1b[97m <DIR>\x1b[30m     \x1b[33m 2-03-01  4:05a\x1b[30m "
-    "\x1b[31m││\x1b[30m \x1b[96mREADME  .TXT\x1b[32m   100,000\x1b[30m \x1b[33m 2-03-01  4:05a",
-    "\x1b[96mMAKEFILE   \x1b[30m \x1b[32m     1,234\x1b[30m \x1b[33m 2-03-01  4:05a\x1b[30m "
-    "\x1b[31m││\x1b[30m",
-};
-const std::regex HEADER(R"(C:\\.*\\LISTED\\\*\.\* +Free: *\d+[kMGT] +\d+-\d\d-\d\d +\d+:\d\d[ap])");
-const std::regex SUMMARY(
-    R"(Bytes Used5002,101,239  in   9 Files\.    Bytes Free: *[\d,]+[KMGT]?  of *[\d,]+[KMGT]?)");
+// The header as far as the free memory: the directory listed, wherever the temporary directory
+// is, by the short names of every directory from the root.
+const std::regex HEADER_SPEC(R"(C:\\.*\\LISTED\\\*\.\* +)");
+
+// A row as capture-pane -e gives it, one legend letter a cell ('?' for the terminal's default
+// colours or colours the program never uses); the colours in force at its start are those
+// the row before left.
+std::string attribute_row(const std::string& styled, int& fg, int& bg) {
+  std::string row;
+  for (size_t pos = 0; pos < styled.size();) {
+    if (styled.compare(pos, 2, "\x1b[") == 0) {
+      size_t end = styled.find_first_of("ABCDEFGHJKSTfmnsu", pos + 2);
+      if (end == std::string::npos) break;
+      if (styled[end] == 'm') {
+        std::vector<int> params;
+        std::istringstream list(styled.substr(pos + 2, end - pos - 2));
+        for (std::string p; std::getline(list, p, ';');)
+          params.push_back(p.empty() ? 0 : std::stoi(p));
+        if (params.empty()) params.push_back(0);
+        for (size_t i = 0; i < params.size(); ++i) {
+          int p = params[i];
+          if (p == 0)
+            fg = bg = -1;
+          else if (p >= 30 && p <= 37)
+            fg = cga_of(p - 30);
+          else if (p >= 90 && p <= 97)
+            fg = cga_of(p - 90 + 8);
+          else if (p >= 40 && p <= 47)
+            bg = cga_of(p - 40);
+          else if (p >= 100 && p <= 107)
+            bg = cga_of(p - 100 + 8);
+          else if (p == 39)
+            fg = -1;
+          else if (p == 49)
+            bg = -1;
+          else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
+            (p == 38 ? fg : bg) = cga_of(params[i + 2] & 15);
+            i += 2;
+          }
+        }
+      }
+      pos = end + 1;
+      continue;
+    }
+    decode_utf8(styled, pos);
+    row += fg < 0 || bg < 0 ? '?' : attribute_letter(static_cast<uint8_t>(bg << 4 | fg));
+  }
+  return row;
+}
 
 // A private tmux server with one window of 80x25 whose shell can start corvane.exe under Wine.
 class WineTmux {
@@ -92,21 +126,35 @@ class WineTmux {
   void send(const std::string& keys, bool literal = false) const {
     tmux("send-keys -t 0 " + std::string(literal ? "-l " : "") + quote(keys));
   }
-  // The window's rows, with colours when asked (capture-pane -e).
-  std::vector<std::string> rows(bool colours, const WindowsTempDir& notes) const {
+  // The window's rows as capture-pane gives them with flags (-e: with their colours; -S -: the
+  // scrollback first).
+  std::vector<std::string> capture(const std::string& flags, const WindowsTempDir& notes) const {
     std::wstring file = notes.at(L"screen");
-    tmux(std::string("capture-pane -p ") + (colours ? "-e " : "") + "-t 0 > " +
-         quote(unix_path(file)));
+    tmux("capture-pane -p " + flags + " -t 0 > " + quote(unix_path(file)));
     std::vector<std::string> out;
     std::istringstream in(read_text(file));
     for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
   }
+  // The window's characters, row by row, without trailing blanks.
+  std::vector<std::string> text(const WindowsTempDir& notes, const std::string& flags = "") const {
+    std::vector<std::string> rows = capture(flags, notes);
+    for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+    return rows;
+  }
+  // The window's colours, one legend letter a cell.
+  std::vector<std::string> attributes(const WindowsTempDir& notes) const {
+    std::vector<std::string> rows;
+    int fg = -1, bg = -1;
+    for (const std::string& styled : capture("-e", notes))
+      rows.push_back(attribute_row(styled, fg, bg));
+    return rows;
+  }
   bool wait_for_text(const std::string& wanted, const WindowsTempDir& notes) const {
     for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
          std::chrono::steady_clock::now() < deadline;
          std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-      for (const std::string& row : rows(false, notes))
+      for (const std::string& row : text(notes))
         if (row.find(wanted) != std::string::npos) return true;
     return false;
   }
@@ -154,13 +202,22 @@ TEST_F(WineEndToEnd, SameCellsAndColoursAsThePosixBuild) {
   start(tmux, fixture);
   ASSERT_EQ(wait_for_note(fixture.notes, L"rc"), "0\n");
   wait_for_note(fixture.notes, L"after");
-  std::vector<std::string> text = tmux.rows(false, fixture.notes);
-  std::vector<std::string> cells = tmux.rows(true, fixture.notes);
+  std::vector<std::string> text = tmux.text(fixture.notes);
+  std::vector<std::string> colours = tmux.attributes(fixture.notes);
   ASSERT_GE(text.size(), 8u);
-  EXPECT_TRUE(std::regex_search(text[0], HEADER)) << text[0];
-  for (size_t i = 0; i < LISTING_ROWS.size(); ++i)
-    EXPECT_EQ(cells[i + 1], LISTING_ROWS[i]) << "row " << i + 1;
-  EXPECT_TRUE(std::regex_search(text[6], SUMMARY)) << text[6];
+  ASSERT_GE(colours.size(), 7u);
+  ASSERT_GT(text[0].size(), listed::FREE_COLUMN) << text[0];
+  EXPECT_TRUE(std::regex_match(text[0].substr(0, listed::FREE_COLUMN), HEADER_SPEC)) << text[0];
+  EXPECT_TRUE(std::regex_match(text[0].substr(listed::FREE_COLUMN), listed::HEADER_FIGURES))
+      << text[0];
+  EXPECT_EQ(colours[0], listed::HEADER_ATTRIBUTES);
+  for (size_t i = 0; i < listed::LISTING_TEXT.size(); ++i)
+    EXPECT_EQ(text[i + 1], listed::LISTING_TEXT[i]) << "row " << i + 1;
+  EXPECT_TRUE(std::regex_match(text[6], listed::SUMMARY)) << text[6];
+  for (size_t i = 0; i < listed::LISTING_ATTRIBUTES.size(); ++i)
+    EXPECT_EQ(colours[i + 1].substr(0, listed::LISTING_ATTRIBUTES[i].size()),
+              listed::LISTING_ATTRIBUTES[i])
+        << "row " << i + 1;
   EXPECT_EQ(text[7].substr(0, 1), "$");  // the prompt came back on the row below the summary
   EXPECT_EQ(read_text(fixture.notes.at(L"before")), read_text(fixture.notes.at(L"after")));
 }
@@ -176,7 +233,7 @@ TEST_F(WineEndToEnd, EscapeAbortsAndControlCRestoresTheConsole) {
     EXPECT_EQ(wait_for_note(fixture.notes, L"rc"), "1\n");
     wait_for_note(fixture.notes, L"after");
     bool aborted = false;
-    for (const std::string& row : tmux.rows(false, fixture.notes)) aborted |= row == "Aborted";
+    for (const std::string& row : tmux.text(fixture.notes)) aborted |= row == "Aborted";
     EXPECT_TRUE(aborted);
     EXPECT_EQ(read_text(fixture.notes.at(L"before")), read_text(fixture.notes.at(L"after")));
   }
@@ -250,11 +307,10 @@ TEST(WindowsTextMode, PipeGivesCrLfLinesAndNeverWaits) {
   EXPECT_EQ(lines[0], "Corvane Program 1.0");
   EXPECT_EQ(lines[1], "Sorting...");
   EXPECT_NE(lines[2].find("LISTED\\*.*"), std::string::npos);
-  EXPECT_EQ(lines[3],
-            ".            <DIR>      2-03-01  4:05a ││ FILE22  .DAT         0  2-03-01  4:05a");
+  EXPECT_EQ(lines[3], listed::PAGED_FIRST_ENTRIES);
   EXPECT_EQ(lines[26], "Press any key to continue");
   EXPECT_EQ(lines.back().substr(0, 11), "Bytes Used5");
-  EXPECT_NE(lines.back().find(" 69 Files."), std::string::npos);
+  EXPECT_NE(lines.back().find(listed::PAGED_COUNT), std::string::npos);
 }
 
 }  // namespace
