@@ -2,6 +2,7 @@
 // by colour, and in a pipe; the same fixture of 8.3 names as the POSIX build lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <sstream>
@@ -178,15 +179,20 @@ std::string wait_for_note(const WindowsTempDir& notes, const wchar_t* name) {
   return "";
 }
 
-// Runs corvane.exe in the window's shell, noting the terminal's modes before and after and the
-// exit status.
-void start(const WineTmux& tmux, const Fixture& fixture) {
-  tmux.send("clear; stty -g > " + quote(fixture.note(L"before")) + "; " + CORVANE_WINE_RUN + " " +
-                quote(BINARY) + "; echo $? > " + quote(fixture.note(L"rc")) + "; stty -g > " +
-                quote(fixture.note(L"after")),
+// Runs corvane.exe in the window's shell, with arguments, after a clear screen and what shell
+// commands first write, noting the terminal's modes before and after and the exit status.
+void start(const WineTmux& tmux, const Fixture& fixture, const std::string& arguments = "",
+           const std::string& first = "") {
+  tmux.send("clear; " + first + (first.empty() ? "" : "; ") + "stty -g > " +
+                quote(fixture.note(L"before")) + "; " + CORVANE_WINE_RUN + " " + quote(BINARY) +
+                (arguments.empty() ? "" : " " + arguments) + "; echo $? > " +
+                quote(fixture.note(L"rc")) + "; stty -g > " + quote(fixture.note(L"after")),
             true);
   tmux.send("Enter");
 }
+
+// The shell command that writes lines EARLIER1 to EARLIER30, more than the window has rows.
+const std::string EARLIER_LINES = "printf 'EARLIER%s\\n' $(seq 1 30)";
 
 class WineEndToEnd : public ::testing::Test {
  protected:
@@ -220,6 +226,58 @@ TEST_F(WineEndToEnd, SameCellsAndColoursAsThePosixBuild) {
         << "row " << i + 1;
   EXPECT_EQ(text[7].substr(0, 1), "$");  // the prompt came back on the row below the summary
   EXPECT_EQ(read_text(fixture.notes.at(L"before")), read_text(fixture.notes.at(L"after")));
+}
+
+TEST_F(WineEndToEnd, WhatTheConsoleShowedGoesUpIntoTheScrollback) {
+  Fixture fixture;
+  WineTmux tmux(unix_path(fixture.dir));
+  start(tmux, fixture, "", EARLIER_LINES);
+  ASSERT_EQ(wait_for_note(fixture.notes, L"rc"), "0\n");
+  wait_for_note(fixture.notes, L"after");
+  // Every line written before is still there, in order, above the listing; the listing is
+  // drawn whole on the window's rows.
+  std::vector<std::string> history = tmux.text(fixture.notes, "-S -");
+  size_t header = history.size();
+  for (size_t i = 0; i < history.size(); ++i)
+    if (std::regex_match(history[i].substr(0, listed::FREE_COLUMN), HEADER_SPEC)) header = i;
+  ASSERT_LT(header, history.size());
+  size_t seen = 0;
+  for (size_t i = 0; i < header; ++i)
+    if (history[i] == "EARLIER" + std::to_string(seen + 1)) ++seen;
+  EXPECT_EQ(seen, 30u);
+  std::vector<std::string> text = tmux.text(fixture.notes);
+  ASSERT_GE(text.size(), 7u);
+  EXPECT_TRUE(std::regex_match(text[0].substr(0, listed::FREE_COLUMN), HEADER_SPEC)) << text[0];
+  for (size_t i = 0; i < listed::LISTING_TEXT.size(); ++i)
+    EXPECT_EQ(text[i + 1], listed::LISTING_TEXT[i]) << "row " << i + 1;
+}
+
+TEST_F(WineEndToEnd, RunsThatDrawNothingLeaveTheConsoleAsItWas) {
+  struct Case {
+    std::string arguments;
+    std::string says;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"--help", "Usage: corvane [OPTION] [ARGUMENT]", "0\n"},  // more rows than the window
+      {"--version", "corvane 1.0", "0\n"},
+      {"--bogus", "corvane: unknown option '--bogus'", "2\n"},
+  };
+  for (const Case& c : cases) {
+    Fixture fixture;
+    WineTmux tmux(unix_path(fixture.dir));
+    start(tmux, fixture, c.arguments, "printf 'EARLIER%s\\n' 1 2 3");
+    ASSERT_EQ(wait_for_note(fixture.notes, L"rc"), c.status) << c.arguments;
+    wait_for_note(fixture.notes, L"after");
+    // The text follows what was there, in the window's rows or above them: nothing scrolled
+    // away or painted over.
+    std::vector<std::string> history = tmux.text(fixture.notes, "-S -");
+    auto earlier = std::find(history.begin(), history.end(), "EARLIER1");
+    ASSERT_GE(history.end() - earlier, 4) << c.arguments;
+    EXPECT_EQ(earlier[1], "EARLIER2") << c.arguments;
+    EXPECT_EQ(earlier[2], "EARLIER3") << c.arguments;
+    EXPECT_EQ(earlier[3].substr(0, c.says.size()), c.says) << c.arguments;
+  }
 }
 
 TEST_F(WineEndToEnd, EscapeAbortsAndControlCRestoresTheConsole) {

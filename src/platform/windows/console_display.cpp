@@ -33,6 +33,9 @@ ConsoleDisplay::ConsoleDisplay(HANDLE output) : output_(output) {
   GetConsoleScreenBufferInfo(output_, &start_);
   GetConsoleCursorInfo(output_, &cursor_info_);
   GetConsoleMode(output_, &saved_mode_);
+  // Line feeds and carriage returns move the cursor: teletype text and the scroll before the
+  // first frame depend on it.
+  SetConsoleMode(output_, saved_mode_ | ENABLE_PROCESSED_OUTPUT);
 }
 
 ConsoleDisplay::~ConsoleDisplay() { restore(); }
@@ -69,6 +72,7 @@ void ConsoleDisplay::paint(const ScreenState& screen) {
     failed_ = true;
     return;
   }
+  if (!painted_ && !scroll_window_away(now)) return;
   const bool fresh = !painted_ || shown_rows_ != screen.rows || shown_cols_ != screen.cols;
   if (!painted_) origin_ = now.srWindow.Top;
   const int rows = std::min<int>(screen.rows, now.dwSize.Y - origin_);
@@ -120,6 +124,21 @@ void ConsoleDisplay::paint(const ScreenState& screen) {
   int col = std::min<int>(screen.cursor_col, cols - 1);
   SetConsoleCursorPosition(output_,
                            COORD{static_cast<SHORT>(col), static_cast<SHORT>(origin_ + row)});
+}
+
+bool ConsoleDisplay::scroll_window_away(CONSOLE_SCREEN_BUFFER_INFO& now) {
+  // Line feeds from the window's bottom row, one for each of its rows: the console moves its
+  // window down the buffer with the cursor, or scrolls the buffer up at its end, and a console
+  // drawn on a terminal sends those lines to the terminal's scrollback.
+  DWORD written = 0;
+  std::wstring feeds(static_cast<size_t>(window_rows(now)), L'\n');
+  if (!SetConsoleCursorPosition(output_, COORD{0, now.srWindow.Bottom}) ||
+      !WriteConsoleW(output_, feeds.data(), static_cast<DWORD>(feeds.size()), &written, nullptr) ||
+      !GetConsoleScreenBufferInfo(output_, &now)) {
+    failed_ = true;
+    return false;
+  }
+  return true;
 }
 
 void ConsoleDisplay::restore() {

@@ -8,9 +8,11 @@
 
 // Shows the screen in the console window's rows from the window's top, writing only the rows
 // that changed since the last show (one rectangle from the first to the last of them) and the
-// attribute byte unchanged as the cell's attribute word. Teletype text before the first frame
-// goes to the console at its cursor; afterwards it is drawn with the screen. The listing stays
-// in the screen buffer afterwards.
+// attribute byte unchanged as the cell's attribute word. Before the first frame what the window
+// shows is scrolled up into the buffer above it, so nothing the user had on screen is painted
+// over; a run that never draws leaves the console as it was. Teletype text before the first
+// frame goes to the console at its cursor; afterwards it is drawn with the screen. The listing
+// stays in the screen buffer afterwards.
 class ConsoleDisplay : public Display {
  public:
   // output must be a console screen buffer handle.
@@ -31,6 +33,8 @@ class ConsoleDisplay : public Display {
 
  private:
   void paint(const ScreenState& screen);
+  // Moves what the window shows up out of it; now is the buffer's state, then and after.
+  bool scroll_window_away(CONSOLE_SCREEN_BUFFER_INFO& now);
 
   HANDLE output_;
   CONSOLE_SCREEN_BUFFER_INFO start_{};
