@@ -14,6 +14,9 @@
 #include "shell_quote.h"
 #include "windows_fixture.h"
 
+// The process list, which needs windows.h first.
+#include <tlhelp32.h>
+
 namespace {
 
 const std::string BINARY = CORVANE_BINARY;
@@ -182,9 +185,9 @@ std::string wait_for_note(const WindowsTempDir& notes, const wchar_t* name) {
 // Runs corvane.exe in the window's shell, with arguments, after a clear screen and what shell
 // commands first write, noting the terminal's modes before and after and the exit status.
 void start(const WineTmux& tmux, const Fixture& fixture, const std::string& arguments = "",
-           const std::string& first = "") {
+           const std::string& first = "", const std::string& program = BINARY) {
   tmux.send("clear; " + first + (first.empty() ? "" : "; ") + "stty -g > " +
-                quote(fixture.note(L"before")) + "; " + CORVANE_WINE_RUN + " " + quote(BINARY) +
+                quote(fixture.note(L"before")) + "; " + CORVANE_WINE_RUN + " " + quote(program) +
                 (arguments.empty() ? "" : " " + arguments) + "; echo $? > " +
                 quote(fixture.note(L"rc")) + "; stty -g > " + quote(fixture.note(L"after")),
             true);
@@ -307,6 +310,132 @@ TEST_F(WineEndToEnd, EscapeAbortsAndControlCRestoresTheConsole) {
   EXPECT_EQ(wait_for_note(fixture.notes, L"rc"), std::to_string(0xC000013A & 0xFF) + "\n");
   wait_for_note(fixture.notes, L"after");
   EXPECT_EQ(read_text(fixture.notes.at(L"before")), read_text(fixture.notes.at(L"after")));
+}
+
+// The console of a running program, attached to for as long as this lives: the test process
+// has no console of its own under ctest, so it can take another's.
+class AttachedConsole {
+ public:
+  // Attaches to the console of the running process of that program file name.
+  explicit AttachedConsole(const std::wstring& program) {
+    DWORD pid = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && pid == 0;
+         more = Process32NextW(snapshot, &entry))
+      if (_wcsicmp(entry.szExeFile, program.c_str()) == 0) pid = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    FreeConsole();
+    if (pid == 0 || !AttachConsole(pid)) return;
+    output_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+  ~AttachedConsole() {
+    if (output_ != INVALID_HANDLE_VALUE) CloseHandle(output_);
+    FreeConsole();
+  }
+  AttachedConsole(const AttachedConsole&) = delete;
+  AttachedConsole& operator=(const AttachedConsole&) = delete;
+
+  HANDLE output() const { return output_; }
+  // The buffer's cells, a row of characters and a row of attribute letters for each row.
+  std::vector<std::wstring> cells() const {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(output_, &info)) return {};
+    std::vector<CHAR_INFO> read(size_t(info.dwSize.X) * info.dwSize.Y);
+    SMALL_RECT region{0, 0, static_cast<SHORT>(info.dwSize.X - 1),
+                      static_cast<SHORT>(info.dwSize.Y - 1)};
+    if (!ReadConsoleOutputW(output_, read.data(), info.dwSize, COORD{0, 0}, &region)) return {};
+    std::vector<std::wstring> rows;
+    for (int r = 0; r < info.dwSize.Y; ++r) {
+      std::wstring text, colours;
+      for (int c = 0; c < info.dwSize.X; ++c) {
+        const CHAR_INFO& cell = read[size_t(r) * info.dwSize.X + c];
+        text += cell.Char.UnicodeChar;
+        colours += static_cast<wchar_t>(attribute_letter(static_cast<uint8_t>(cell.Attributes)));
+      }
+      rows.push_back(text);
+      rows.push_back(colours);
+    }
+    return rows;
+  }
+
+ private:
+  HANDLE output_ = INVALID_HANDLE_VALUE;
+};
+
+// The part of cells (as AttachedConsole::cells gives them) of rows and columns from a top row.
+std::vector<std::wstring> part(const std::vector<std::wstring>& cells, int top, int rows,
+                               int cols) {
+  std::vector<std::wstring> out;
+  for (int r = top; r < top + rows && 2 * r + 1 < int(cells.size()); ++r) {
+    out.push_back(cells[2 * r].substr(0, cols));
+    out.push_back(cells[2 * r + 1].substr(0, cols));
+  }
+  return out;
+}
+
+// Waits until the console's cells are as wanted; whether they came to be.
+bool wait_for_cells(const AttachedConsole& console, const std::vector<std::wstring>& wanted) {
+  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+    if (console.cells() == wanted) return true;
+  return false;
+}
+
+TEST_F(WineEndToEnd, ConsoleWindowResizesRepaintTheScreenToFit) {
+  HANDLE own = CreateFileW(L"CONOUT$", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  if (own != INVALID_HANDLE_VALUE) {
+    CloseHandle(own);
+    GTEST_SKIP() << "the test takes the program's console and must have none of its own";
+  }
+  Fixture fixture;
+  fixture.many_files(60);
+  // A copy of the program under a name of its own, to find its process by.
+  const std::wstring name = L"CVRESIZE" + std::to_wstring(GetCurrentProcessId()) + L".EXE";
+  std::wstring program = fixture.notes.at(name);
+  ASSERT_TRUE(CopyFileW(wide(BINARY).c_str(), program.c_str(), TRUE));
+  WineTmux tmux(unix_path(fixture.dir));
+  start(tmux, fixture, "", "", unix_path(program));
+  ASSERT_TRUE(tmux.wait_for_text("Press any key to continue", fixture.notes));
+  {
+    AttachedConsole console(name);
+    ASSERT_NE(console.output(), INVALID_HANDLE_VALUE);
+    const std::vector<std::wstring> page = console.cells();
+    ASSERT_EQ(page.size(), 50u);
+    // A change of the buffer's size may move what it holds: the screen is drawn again in full,
+    // even at the same size.
+    DWORD written = 0;
+    ASSERT_TRUE(WriteConsoleOutputCharacterW(console.output(), L"MOVED", 5, COORD{0, 3}, &written));
+    ASSERT_TRUE(SetConsoleScreenBufferSize(console.output(), COORD{80, 25}));
+    EXPECT_TRUE(wait_for_cells(console, page)) << "a buffer size event";
+    // Smaller than the screen, the window shows the part that holds the cursor (the bottom row,
+    // column 25): the screen's rows 10 to 24, from its left.
+    SMALL_RECT short_window{0, 0, 79, 14};
+    ASSERT_TRUE(SetConsoleWindowInfo(console.output(), TRUE, &short_window));  // no event
+    EXPECT_TRUE(wait_for_cells(console,
+                               [&] {
+                                 std::vector<std::wstring> wanted = part(page, 10, 15, 80);
+                                 std::vector<std::wstring> below =
+                                     part(page, 15, 10, 80);  // the buffer outside the window
+                                 wanted.insert(wanted.end(), below.begin(), below.end());
+                                 return wanted;
+                               }()))
+        << "a shorter window";
+    SMALL_RECT narrow_window{0, 0, 59, 14};
+    ASSERT_TRUE(SetConsoleWindowInfo(console.output(), TRUE, &narrow_window));
+    ASSERT_TRUE(SetConsoleScreenBufferSize(console.output(), COORD{60, 15}));
+    EXPECT_TRUE(wait_for_cells(console, part(page, 10, 15, 60))) << "a smaller buffer";
+    ASSERT_TRUE(SetConsoleScreenBufferSize(console.output(), COORD{80, 25}));
+    SMALL_RECT whole_window{0, 0, 79, 24};
+    ASSERT_TRUE(SetConsoleWindowInfo(console.output(), TRUE, &whole_window));
+    EXPECT_TRUE(wait_for_cells(console, page)) << "the window as it was";
+  }
+  tmux.send("Escape");
+  EXPECT_EQ(wait_for_note(fixture.notes, L"rc"), "1\n");
 }
 
 // Runs corvane.exe in a directory with standard output a pipe; what it wrote.
