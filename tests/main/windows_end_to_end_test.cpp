@@ -1,5 +1,6 @@
 // corvane.exe under Wine in a real terminal (tmux at 80x25), read back cell by cell and colour
-// by colour, and in a pipe; the same fixture of 8.3 names as the POSIX build lists.
+// by colour against the same expected screens as the POSIX build, with its scrollback and its
+// console resized; and in a pipe.
 #include <gtest/gtest.h>
 
 #include <algorithm>
