@@ -108,6 +108,8 @@ ConsoleKeyboard::ConsoleKeyboard(HANDLE input, WindowWatch watch)
 ConsoleKeyboard::~ConsoleKeyboard() { restore(); }
 
 uint16_t ConsoleKeyboard::char_in(KBDKEYINFO* key) {
+  // Soon enough to follow a window being dragged to a new size; a check costs one query of the
+  // buffer's state.
   constexpr DWORD WINDOW_CHECK_MS = 250;
   while (keys_.empty()) {
     if (watch_) {
