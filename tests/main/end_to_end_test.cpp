@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 
+#include "expected_screens.h"
 #include "pty_run.h"
 #include "temp_dir.h"
 #include "tmux.h"
@@ -17,57 +18,33 @@
 namespace {
 
 const std::string BINARY = CORVANE_BINARY;
-constexpr long long STAMP = 981173100;  // 2001-02-03 04:05 UTC
 
-// A directory of names that need aliases, a dotfile, subdirectories and files of several sizes,
-// all last written at one moment.
+// The directory every build lists, under its long names (which need aliases, a dotfile among
+// them), all last written at one moment.
 struct Fixture {
   TempDir tmp;
   TempDir notes;  // where the shell notes modes and status, away from what is listed
   std::string dir = tmp.path() + "/listed";
   Fixture() {
-    tmp.dir("listed/My Documents");
-    tmp.dir("listed/sub");
-    tmp.file("listed/Makefile", 1234);
-    tmp.file("listed/README.TXT", 100000);
-    tmp.file("listed/a.c", 5);
-    tmp.file("listed/.hidden");
-    tmp.file("listed/long file name.text", 2000000);
-    tmp.file("listed/big.bin", 5000000000);
-    for (const char* name : {"listed/My Documents", "listed/sub", "listed/Makefile",
-                             "listed/README.TXT", "listed/a.c", "listed/.hidden",
-                             "listed/long file name.text", "listed/big.bin", "listed", "."})
-      tmp.touch(name, STAMP);
+    for (const listed::Entry& entry : listed::ENTRIES) {
+      std::string name = "listed/" + std::string(entry.long_name);
+      if (entry.directory)
+        tmp.dir(name);
+      else
+        tmp.file(name, entry.size);
+      tmp.touch(name, listed::STAMP);
+    }
+    tmp.touch("listed", listed::STAMP);
+    tmp.touch(".", listed::STAMP);
   }
   void many_files(int count) const {
     for (int i = 0; i < count; ++i) {
       tmp.file("listed/file" + std::to_string(i) + ".dat");
-      tmp.touch("listed/file" + std::to_string(i) + ".dat", STAMP);
+      tmp.touch("listed/file" + std::to_string(i) + ".dat", listed::STAMP);
     }
-    tmp.touch("listed", STAMP);
+    tmp.touch("listed", listed::STAMP);
   }
 };
-
-const std::vector<std::string> LISTING_TEXT = {
-    "HIDDEN~1             0  2-03-01  4:05a ││ MAKEFILE         1,234  2-03-01  4:05a",
-    ".            <DIR>      2-03-01  4:05a ││ BIG     .BIN    4,768M  2-03-01  4:05a",
-    "..           <DIR>      2-03-01  4:05a ││ A       .C           5  2-03-01  4:05a",
-    "MYDOCU~1     <DIR>      2-03-01  4:05a ││ LONGFI~1.TEX 2,000,000  2-03-01  4:05a",
-    "SUB          <DIR>      2-03-01  4:05a ││ README  .TXT   100,000  2-03-01  4:05a",
-};
-const std::vector<std::string> LISTING_ATTRIBUTES = {
-    "yyyyyyyyyyy gggggggggg bbbbbbbbbbbbbbb rr ccccccccccc gggggggggg bbbbbbbbbbbbbbb",
-    "WWWWWWWWWWW WWWWWW     bbbbbbbbbbbbbbb rr ccccccccccccgggggggggg bbbbbbbbbbbbbbb",
-    "WWWWWWWWWWW WWWWWW     bbbbbbbbbbbbbbb rr ccccccccccc gggggggggg bbbbbbbbbbbbbbb",
-    "WWWWWWWWWWW WWWWWW     bbbbbbbbbbbbbbb rr ccccccccccccgggggggggg bbbbbbbbbbbbbbb",
-    "WWWWWWWWWWW WWWWWW     bbbbbbbbbbbbbbb rr ccccccccccccgggggggggg bbbbbbbbbbbbbbb",
-    "RRRRRRRRRRNNNNNNNNNNNNRRRRRNNNRRRRRRRRRRRRRRRRRRRRRR",  // the free and total vary
-};
-// The header from the column of the free memory on, when the specification leaves it free: the
-// free memory and the clock, which vary.
-const std::regex HEADER_FIGURES(R"(Free: *\d+[kMGT] +\d+-\d\d-\d\d +\d+:\d\d[ap])");
-constexpr size_t FREE_COLUMN = 54;
-const std::regex SUMMARY(R"(Bytes Used5002,101,239  in  10 Files\.    Bytes Free: *[\d,]+[KMGT]?  of *[\d,]+[KMGT]?)");
 
 // Runs the program in the window's shell, noting the terminal's modes before and after and
 // the exit status in files.
@@ -137,9 +114,10 @@ TEST_F(EndToEnd, ScreenInATerminal) {
   std::string piped = header_in_a_pipe(fixture);
   EXPECT_TRUE(piped.starts_with("C:\\")) << piped;
   EXPECT_NE(piped.find("\\LISTED\\*.*"), std::string::npos) << piped;
-  if (piped.substr(FREE_COLUMN, 5) == "Free:") {
-    EXPECT_EQ(text[0].substr(0, FREE_COLUMN), piped.substr(0, FREE_COLUMN));
-    EXPECT_TRUE(std::regex_match(text[0].substr(FREE_COLUMN), HEADER_FIGURES)) << text[0];
+  if (piped.substr(listed::FREE_COLUMN, 5) == "Free:") {
+    EXPECT_EQ(text[0].substr(0, listed::FREE_COLUMN), piped.substr(0, listed::FREE_COLUMN));
+    EXPECT_TRUE(std::regex_match(text[0].substr(listed::FREE_COLUMN), listed::HEADER_FIGURES))
+        << text[0];
     std::string spec = piped.substr(0, piped.find(' '));
     std::string real = std::filesystem::canonical(fixture.dir).string();
     EXPECT_EQ(std::count(spec.begin(), spec.end(), '\\'),
@@ -148,11 +126,13 @@ TEST_F(EndToEnd, ScreenInATerminal) {
   } else {  // a specification too long for its place covers the free memory
     EXPECT_EQ(text[0].substr(0, 63), piped.substr(0, 63));
   }
-  EXPECT_EQ(colours[0], std::string(40, 'S') + std::string(25, 'F') + std::string(15, 'D'));
-  for (size_t i = 0; i < LISTING_TEXT.size(); ++i) EXPECT_EQ(text[i + 1], LISTING_TEXT[i]);
-  EXPECT_TRUE(std::regex_match(text[6], SUMMARY)) << text[6];
-  for (size_t i = 0; i < LISTING_ATTRIBUTES.size(); ++i)
-    EXPECT_EQ(colours[i + 1].substr(0, LISTING_ATTRIBUTES[i].size()), LISTING_ATTRIBUTES[i])
+  EXPECT_EQ(colours[0], listed::HEADER_ATTRIBUTES);
+  for (size_t i = 0; i < listed::LISTING_TEXT.size(); ++i)
+    EXPECT_EQ(text[i + 1], listed::LISTING_TEXT[i]);
+  EXPECT_TRUE(std::regex_match(text[6], listed::SUMMARY)) << text[6];
+  for (size_t i = 0; i < listed::LISTING_ATTRIBUTES.size(); ++i)
+    EXPECT_EQ(colours[i + 1].substr(0, listed::LISTING_ATTRIBUTES[i].size()),
+              listed::LISTING_ATTRIBUTES[i])
         << "row " << i + 1;
   // The shell's prompt came back on the row below the summary.
   EXPECT_EQ(text[7].substr(0, 1), "$");
@@ -220,11 +200,11 @@ TEST(TextMode, PipeGivesLinesAndNeverWaits) {
   EXPECT_EQ(lines[0], "Corvane Program 1.0");
   EXPECT_EQ(lines[1], "Sorting...");
   EXPECT_NE(lines[2].find("LISTED\\*.*"), std::string::npos);
-  EXPECT_EQ(lines[3], "HIDDEN~1             0  2-03-01  4:05a ││ FILE21  .DAT         0  2-03-01  4:05a");
+  EXPECT_EQ(lines[3], listed::PAGED_FIRST_ENTRIES);
   EXPECT_EQ(lines[26], "Press any key to continue");
   EXPECT_NE(lines[27].find("LISTED\\*.*"), std::string::npos);
   EXPECT_EQ(lines.back().substr(0, 11), "Bytes Used5");
-  EXPECT_NE(lines.back().find(" 70 Files."), std::string::npos);
+  EXPECT_NE(lines.back().find(listed::PAGED_COUNT), std::string::npos);
 }
 
 }  // namespace

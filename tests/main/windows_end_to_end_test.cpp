@@ -1,54 +1,63 @@
 // corvane.exe under Wine in a real terminal (tmux at 80x25), read back cell by cell and colour
-// by colour, and in a pipe; the same fixture of 8.3 names as the POSIX build lists.
+// by colour against the same expected screens as the POSIX build, with its scrollback and its
+// console resized; and in a pipe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <sstream>
 #include <thread>
 
+#include "cp437.h"
+#include "expected_screens.h"
+#include "screen_legend.h"
 #include "shell_quote.h"
 #include "windows_fixture.h"
+
+// The process list, which needs windows.h first.
+#include <tlhelp32.h>
 
 namespace {
 
 const std::string BINARY = CORVANE_BINARY;
-constexpr int64_t STAMP = 981173100;  // 2001-02-03 04:05 UTC
 
-// A directory whose names are 8.3 already, so no alias depends on the volume: subdirectories
-// and files of several sizes, all last written at one moment.
+std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// The directory every build lists, under the short names the other builds list it by: names
+// that are 8.3 already, so no alias depends on the volume, the hidden one hidden by its
+// attribute; all last written at one moment.
 struct Fixture {
   WindowsTempDir tmp;
   WindowsTempDir notes;  // where the shell notes the status and modes, away from what is listed
   std::wstring dir = tmp.at(L"LISTED");
   Fixture() {
     tmp.dir(L"LISTED");
-    tmp.dir(L"LISTED\\DOCS");
-    tmp.dir(L"LISTED\\SUB");
-    tmp.file(L"LISTED\\MAKEFILE", 1234);
-    tmp.file(L"LISTED\\README.TXT", 100000);
-    tmp.file(L"LISTED\\A.C", 5);
-    tmp.file(L"LISTED\\BIG.BIN", 5000000000);
-    tmp.file(L"LISTED\\NOTES.TXT", 2000000);
-    for (const wchar_t* name :
-         {L"LISTED\\DOCS", L"LISTED\\SUB", L"LISTED\\MAKEFILE", L"LISTED\\README.TXT",
-          L"LISTED\\A.C", L"LISTED\\BIG.BIN", L"LISTED\\NOTES.TXT", L"LISTED"})
-      tmp.touch(name, STAMP);
+    for (const listed::Entry& entry : listed::ENTRIES) {
+      std::wstring name = L"LISTED\\" + wide(entry.short_name);
+      if (entry.directory)
+        tmp.dir(name);
+      else
+        tmp.file(name, entry.size);
+      tmp.touch(name, listed::STAMP);
+      if (entry.hidden) tmp.set_attributes(name, FILE_ATTRIBUTE_HIDDEN);
+    }
+    tmp.touch(L"LISTED", listed::STAMP);
     touch_parent();
   }
   void many_files(int count) const {
     for (int i = 0; i < count; ++i) {
       std::wstring name = L"LISTED\\FILE" + std::to_wstring(i) + L".DAT";
       tmp.file(name);
-      tmp.touch(name, STAMP);
+      tmp.touch(name, listed::STAMP);
     }
-    tmp.touch(L"LISTED", STAMP);
+    tmp.touch(L"LISTED", listed::STAMP);
   }
   void touch_parent() const {
     HANDLE file = CreateFileW(tmp.path().c_str(), FILE_WRITE_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    uint64_t ticks = (static_cast<uint64_t>(STAMP) + 11644473600ULL) * 10000000ULL;
+    uint64_t ticks = (static_cast<uint64_t>(listed::STAMP) + 11644473600ULL) * 10000000ULL;
     FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
     SetFileTime(file, nullptr, nullptr, &time);
     CloseHandle(file);
@@ -56,25 +65,55 @@ struct Fixture {
   std::string note(const wchar_t* name) const { return unix_path(notes.at(name)); }
 };
 
-// The rows under the header as the POSIX build leaves them in tmux (capture-pane -e): every
-// cell's character and colours.
-const std::vector<std::string> LISTING_ROWS = {
-    "\x1b[97m\x1b[40m.          \x1b[30m \x1b[97m <DIR>\x1b[30m     \x1b[33m 2-03-01  "
-    "4:05a\x1b[30m \x1b[31m││\x1b[30m \x1b[96mBIG     .BIN\x1b[32m    4,768M\x1b[30m \x1b[33m "
-    "2-03-01  4:05a",
-    "\x1b[97m..         \x1b[30m \x1b[97m <DIR>\x1b[30m     \x1b[33m 2-03-01  4:05a\x1b[30m "
-    "\x1b[31m││\x1b[30m \x1b[96mA       .C \x1b[30m \x1b[32m         5\x1b[30m \x1b[33m 2-03-01  "
-    "4:05a",
-    "\x1b[97mDOCS       \x1b[30m \x1b[97m <DIR>\x1b[30m     \x1b[33m 2-03-01  4:05a\x1b[30m "
-    "\x1b[31m││\x1b[30m \x1b[96mNOTES   .TXT\x1b[32m 2,000,000\x1b[30m \x1b[33m 2-03-01  4:05a",
-    "\x1b[97mSUB        \x1b[30m \x1b[97m <DIR>\x1b[30m     \x1b[33m 2-03-01  4:05a\x1b[30m "
-    "\x1b[31m││\x1b[30m \x1b[96mREADME  .TXT\x1b[32m   100,000\x1b[30m \x1b[33m 2-03-01  4:05a",
-    "\x1b[96mMAKEFILE   \x1b[30m \x1b[32m     1,234\x1b[30m \x1b[33m 2-03-01  4:05a\x1b[30m "
-    "\x1b[31m││\x1b[30m",
-};
-const std::regex HEADER(R"(C:\\.*\\LISTED\\\*\.\* +Free: *\d+[kMGT] +\d+-\d\d-\d\d +\d+:\d\d[ap])");
-const std::regex SUMMARY(
-    R"(Bytes Used5002,101,239  in   9 Files\.    Bytes Free: *[\d,]+[KMGT]?  of *[\d,]+[KMGT]?)");
+// The header as far as the free memory: the directory listed, wherever the temporary directory
+// is, by the short names of every directory from the root.
+const std::regex HEADER_SPEC(R"(C:\\.*\\LISTED\\\*\.\* +)");
+
+// A row as capture-pane -e gives it, one legend letter a cell ('?' for the terminal's default
+// colours or colours the program never uses); the colours in force at its start are those
+// the row before left.
+std::string attribute_row(const std::string& styled, int& fg, int& bg) {
+  std::string row;
+  for (size_t pos = 0; pos < styled.size();) {
+    if (styled.compare(pos, 2, "\x1b[") == 0) {
+      size_t end = styled.find_first_of("ABCDEFGHJKSTfmnsu", pos + 2);
+      if (end == std::string::npos) break;
+      if (styled[end] == 'm') {
+        std::vector<int> params;
+        std::istringstream list(styled.substr(pos + 2, end - pos - 2));
+        for (std::string p; std::getline(list, p, ';');)
+          params.push_back(p.empty() ? 0 : std::stoi(p));
+        if (params.empty()) params.push_back(0);
+        for (size_t i = 0; i < params.size(); ++i) {
+          int p = params[i];
+          if (p == 0)
+            fg = bg = -1;
+          else if (p >= 30 && p <= 37)
+            fg = cga_of(p - 30);
+          else if (p >= 90 && p <= 97)
+            fg = cga_of(p - 90 + 8);
+          else if (p >= 40 && p <= 47)
+            bg = cga_of(p - 40);
+          else if (p >= 100 && p <= 107)
+            bg = cga_of(p - 100 + 8);
+          else if (p == 39)
+            fg = -1;
+          else if (p == 49)
+            bg = -1;
+          else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
+            (p == 38 ? fg : bg) = cga_of(params[i + 2] & 15);
+            i += 2;
+          }
+        }
+      }
+      pos = end + 1;
+      continue;
+    }
+    decode_utf8(styled, pos);
+    row += fg < 0 || bg < 0 ? '?' : attribute_letter(static_cast<uint8_t>(bg << 4 | fg));
+  }
+  return row;
+}
 
 // A private tmux server with one window of 80x25 whose shell can start corvane.exe under Wine.
 class WineTmux {
@@ -92,21 +131,35 @@ class WineTmux {
   void send(const std::string& keys, bool literal = false) const {
     tmux("send-keys -t 0 " + std::string(literal ? "-l " : "") + quote(keys));
   }
-  // The window's rows, with colours when asked (capture-pane -e).
-  std::vector<std::string> rows(bool colours, const WindowsTempDir& notes) const {
+  // The window's rows as capture-pane gives them with flags (-e: with their colours; -S -: the
+  // scrollback first).
+  std::vector<std::string> capture(const std::string& flags, const WindowsTempDir& notes) const {
     std::wstring file = notes.at(L"screen");
-    tmux(std::string("capture-pane -p ") + (colours ? "-e " : "") + "-t 0 > " +
-         quote(unix_path(file)));
+    tmux("capture-pane -p " + flags + " -t 0 > " + quote(unix_path(file)));
     std::vector<std::string> out;
     std::istringstream in(read_text(file));
     for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
   }
+  // The window's characters, row by row, without trailing blanks.
+  std::vector<std::string> text(const WindowsTempDir& notes, const std::string& flags = "") const {
+    std::vector<std::string> rows = capture(flags, notes);
+    for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+    return rows;
+  }
+  // The window's colours, one legend letter a cell.
+  std::vector<std::string> attributes(const WindowsTempDir& notes) const {
+    std::vector<std::string> rows;
+    int fg = -1, bg = -1;
+    for (const std::string& styled : capture("-e", notes))
+      rows.push_back(attribute_row(styled, fg, bg));
+    return rows;
+  }
   bool wait_for_text(const std::string& wanted, const WindowsTempDir& notes) const {
     for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
          std::chrono::steady_clock::now() < deadline;
          std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-      for (const std::string& row : rows(false, notes))
+      for (const std::string& row : text(notes))
         if (row.find(wanted) != std::string::npos) return true;
     return false;
   }
@@ -130,15 +183,20 @@ std::string wait_for_note(const WindowsTempDir& notes, const wchar_t* name) {
   return "";
 }
 
-// Runs corvane.exe in the window's shell, noting the terminal's modes before and after and the
-// exit status.
-void start(const WineTmux& tmux, const Fixture& fixture) {
-  tmux.send("clear; stty -g > " + quote(fixture.note(L"before")) + "; " + CORVANE_WINE_RUN + " " +
-                quote(BINARY) + "; echo $? > " + quote(fixture.note(L"rc")) + "; stty -g > " +
-                quote(fixture.note(L"after")),
+// Runs corvane.exe in the window's shell, with arguments, after a clear screen and what shell
+// commands first write, noting the terminal's modes before and after and the exit status.
+void start(const WineTmux& tmux, const Fixture& fixture, const std::string& arguments = "",
+           const std::string& first = "", const std::string& program = BINARY) {
+  tmux.send("clear; " + first + (first.empty() ? "" : "; ") + "stty -g > " +
+                quote(fixture.note(L"before")) + "; " + CORVANE_WINE_RUN + " " + quote(program) +
+                (arguments.empty() ? "" : " " + arguments) + "; echo $? > " +
+                quote(fixture.note(L"rc")) + "; stty -g > " + quote(fixture.note(L"after")),
             true);
   tmux.send("Enter");
 }
+
+// The shell command that writes lines EARLIER1 to EARLIER30, more than the window has rows.
+const std::string EARLIER_LINES = "printf 'EARLIER%s\\n' $(seq 1 30)";
 
 class WineEndToEnd : public ::testing::Test {
  protected:
@@ -154,15 +212,76 @@ TEST_F(WineEndToEnd, SameCellsAndColoursAsThePosixBuild) {
   start(tmux, fixture);
   ASSERT_EQ(wait_for_note(fixture.notes, L"rc"), "0\n");
   wait_for_note(fixture.notes, L"after");
-  std::vector<std::string> text = tmux.rows(false, fixture.notes);
-  std::vector<std::string> cells = tmux.rows(true, fixture.notes);
+  std::vector<std::string> text = tmux.text(fixture.notes);
+  std::vector<std::string> colours = tmux.attributes(fixture.notes);
   ASSERT_GE(text.size(), 8u);
-  EXPECT_TRUE(std::regex_search(text[0], HEADER)) << text[0];
-  for (size_t i = 0; i < LISTING_ROWS.size(); ++i)
-    EXPECT_EQ(cells[i + 1], LISTING_ROWS[i]) << "row " << i + 1;
-  EXPECT_TRUE(std::regex_search(text[6], SUMMARY)) << text[6];
+  ASSERT_GE(colours.size(), 7u);
+  ASSERT_GT(text[0].size(), listed::FREE_COLUMN) << text[0];
+  EXPECT_TRUE(std::regex_match(text[0].substr(0, listed::FREE_COLUMN), HEADER_SPEC)) << text[0];
+  EXPECT_TRUE(std::regex_match(text[0].substr(listed::FREE_COLUMN), listed::HEADER_FIGURES))
+      << text[0];
+  EXPECT_EQ(colours[0], listed::HEADER_ATTRIBUTES);
+  for (size_t i = 0; i < listed::LISTING_TEXT.size(); ++i)
+    EXPECT_EQ(text[i + 1], listed::LISTING_TEXT[i]) << "row " << i + 1;
+  EXPECT_TRUE(std::regex_match(text[6], listed::SUMMARY)) << text[6];
+  for (size_t i = 0; i < listed::LISTING_ATTRIBUTES.size(); ++i)
+    EXPECT_EQ(colours[i + 1].substr(0, listed::LISTING_ATTRIBUTES[i].size()),
+              listed::LISTING_ATTRIBUTES[i])
+        << "row " << i + 1;
   EXPECT_EQ(text[7].substr(0, 1), "$");  // the prompt came back on the row below the summary
   EXPECT_EQ(read_text(fixture.notes.at(L"before")), read_text(fixture.notes.at(L"after")));
+}
+
+TEST_F(WineEndToEnd, WhatTheConsoleShowedGoesUpIntoTheScrollback) {
+  Fixture fixture;
+  WineTmux tmux(unix_path(fixture.dir));
+  start(tmux, fixture, "", EARLIER_LINES);
+  ASSERT_EQ(wait_for_note(fixture.notes, L"rc"), "0\n");
+  wait_for_note(fixture.notes, L"after");
+  // Every line written before is still there, in order, above the listing; the listing is
+  // drawn whole on the window's rows.
+  std::vector<std::string> history = tmux.text(fixture.notes, "-S -");
+  size_t header = history.size();
+  for (size_t i = 0; i < history.size(); ++i)
+    if (std::regex_match(history[i].substr(0, listed::FREE_COLUMN), HEADER_SPEC)) header = i;
+  ASSERT_LT(header, history.size());
+  size_t seen = 0;
+  for (size_t i = 0; i < header; ++i)
+    if (history[i] == "EARLIER" + std::to_string(seen + 1)) ++seen;
+  EXPECT_EQ(seen, 30u);
+  std::vector<std::string> text = tmux.text(fixture.notes);
+  ASSERT_GE(text.size(), 7u);
+  EXPECT_TRUE(std::regex_match(text[0].substr(0, listed::FREE_COLUMN), HEADER_SPEC)) << text[0];
+  for (size_t i = 0; i < listed::LISTING_TEXT.size(); ++i)
+    EXPECT_EQ(text[i + 1], listed::LISTING_TEXT[i]) << "row " << i + 1;
+}
+
+TEST_F(WineEndToEnd, RunsThatDrawNothingLeaveTheConsoleAsItWas) {
+  struct Case {
+    std::string arguments;
+    std::string says;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"--help", "Usage: corvane [OPTION] [ARGUMENT]", "0\n"},  // more rows than the window
+      {"--version", "corvane 1.0", "0\n"},
+      {"--bogus", "corvane: unknown option '--bogus'", "2\n"},
+  };
+  for (const Case& c : cases) {
+    Fixture fixture;
+    WineTmux tmux(unix_path(fixture.dir));
+    start(tmux, fixture, c.arguments, "printf 'EARLIER%s\\n' 1 2 3");
+    ASSERT_EQ(wait_for_note(fixture.notes, L"rc"), c.status) << c.arguments;
+    wait_for_note(fixture.notes, L"after");
+    // The text follows what was there, in the window's rows or above them: nothing scrolled
+    // away or painted over.
+    std::vector<std::string> history = tmux.text(fixture.notes, "-S -");
+    auto earlier = std::find(history.begin(), history.end(), "EARLIER1");
+    ASSERT_GE(history.end() - earlier, 4) << c.arguments;
+    EXPECT_EQ(earlier[1], "EARLIER2") << c.arguments;
+    EXPECT_EQ(earlier[2], "EARLIER3") << c.arguments;
+    EXPECT_EQ(earlier[3].substr(0, c.says.size()), c.says) << c.arguments;
+  }
 }
 
 TEST_F(WineEndToEnd, EscapeAbortsAndControlCRestoresTheConsole) {
@@ -176,7 +295,7 @@ TEST_F(WineEndToEnd, EscapeAbortsAndControlCRestoresTheConsole) {
     EXPECT_EQ(wait_for_note(fixture.notes, L"rc"), "1\n");
     wait_for_note(fixture.notes, L"after");
     bool aborted = false;
-    for (const std::string& row : tmux.rows(false, fixture.notes)) aborted |= row == "Aborted";
+    for (const std::string& row : tmux.text(fixture.notes)) aborted |= row == "Aborted";
     EXPECT_TRUE(aborted);
     EXPECT_EQ(read_text(fixture.notes.at(L"before")), read_text(fixture.notes.at(L"after")));
   }
@@ -192,6 +311,132 @@ TEST_F(WineEndToEnd, EscapeAbortsAndControlCRestoresTheConsole) {
   EXPECT_EQ(wait_for_note(fixture.notes, L"rc"), std::to_string(0xC000013A & 0xFF) + "\n");
   wait_for_note(fixture.notes, L"after");
   EXPECT_EQ(read_text(fixture.notes.at(L"before")), read_text(fixture.notes.at(L"after")));
+}
+
+// The console of a running program, attached to for as long as this lives: the test process
+// has no console of its own under ctest, so it can take another's.
+class AttachedConsole {
+ public:
+  // Attaches to the console of the running process of that program file name.
+  explicit AttachedConsole(const std::wstring& program) {
+    DWORD pid = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && pid == 0;
+         more = Process32NextW(snapshot, &entry))
+      if (_wcsicmp(entry.szExeFile, program.c_str()) == 0) pid = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    FreeConsole();
+    if (pid == 0 || !AttachConsole(pid)) return;
+    output_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+  ~AttachedConsole() {
+    if (output_ != INVALID_HANDLE_VALUE) CloseHandle(output_);
+    FreeConsole();
+  }
+  AttachedConsole(const AttachedConsole&) = delete;
+  AttachedConsole& operator=(const AttachedConsole&) = delete;
+
+  HANDLE output() const { return output_; }
+  // The buffer's cells, a row of characters and a row of attribute letters for each row.
+  std::vector<std::wstring> cells() const {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(output_, &info)) return {};
+    std::vector<CHAR_INFO> read(size_t(info.dwSize.X) * info.dwSize.Y);
+    SMALL_RECT region{0, 0, static_cast<SHORT>(info.dwSize.X - 1),
+                      static_cast<SHORT>(info.dwSize.Y - 1)};
+    if (!ReadConsoleOutputW(output_, read.data(), info.dwSize, COORD{0, 0}, &region)) return {};
+    std::vector<std::wstring> rows;
+    for (int r = 0; r < info.dwSize.Y; ++r) {
+      std::wstring text, colours;
+      for (int c = 0; c < info.dwSize.X; ++c) {
+        const CHAR_INFO& cell = read[size_t(r) * info.dwSize.X + c];
+        text += cell.Char.UnicodeChar;
+        colours += static_cast<wchar_t>(attribute_letter(static_cast<uint8_t>(cell.Attributes)));
+      }
+      rows.push_back(text);
+      rows.push_back(colours);
+    }
+    return rows;
+  }
+
+ private:
+  HANDLE output_ = INVALID_HANDLE_VALUE;
+};
+
+// The part of cells (as AttachedConsole::cells gives them) of rows and columns from a top row.
+std::vector<std::wstring> part(const std::vector<std::wstring>& cells, int top, int rows,
+                               int cols) {
+  std::vector<std::wstring> out;
+  for (int r = top; r < top + rows && 2 * r + 1 < int(cells.size()); ++r) {
+    out.push_back(cells[2 * r].substr(0, cols));
+    out.push_back(cells[2 * r + 1].substr(0, cols));
+  }
+  return out;
+}
+
+// Waits until the console's cells are as wanted; whether they came to be.
+bool wait_for_cells(const AttachedConsole& console, const std::vector<std::wstring>& wanted) {
+  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+    if (console.cells() == wanted) return true;
+  return false;
+}
+
+TEST_F(WineEndToEnd, ConsoleWindowResizesRepaintTheScreenToFit) {
+  HANDLE own = CreateFileW(L"CONOUT$", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  if (own != INVALID_HANDLE_VALUE) {
+    CloseHandle(own);
+    GTEST_SKIP() << "the test takes the program's console and must have none of its own";
+  }
+  Fixture fixture;
+  fixture.many_files(60);
+  // A copy of the program under a name of its own, to find its process by.
+  const std::wstring name = L"CVRESIZE" + std::to_wstring(GetCurrentProcessId()) + L".EXE";
+  std::wstring program = fixture.notes.at(name);
+  ASSERT_TRUE(CopyFileW(wide(BINARY).c_str(), program.c_str(), TRUE));
+  WineTmux tmux(unix_path(fixture.dir));
+  start(tmux, fixture, "", "", unix_path(program));
+  ASSERT_TRUE(tmux.wait_for_text("Press any key to continue", fixture.notes));
+  {
+    AttachedConsole console(name);
+    ASSERT_NE(console.output(), INVALID_HANDLE_VALUE);
+    const std::vector<std::wstring> page = console.cells();
+    ASSERT_EQ(page.size(), 50u);
+    // A change of the buffer's size may move what it holds: the screen is drawn again in full,
+    // even at the same size.
+    DWORD written = 0;
+    ASSERT_TRUE(WriteConsoleOutputCharacterW(console.output(), L"MOVED", 5, COORD{0, 3}, &written));
+    ASSERT_TRUE(SetConsoleScreenBufferSize(console.output(), COORD{80, 25}));
+    EXPECT_TRUE(wait_for_cells(console, page)) << "a buffer size event";
+    // Smaller than the screen, the window shows the part that holds the cursor (the bottom row,
+    // column 25): the screen's rows 10 to 24, from its left.
+    SMALL_RECT short_window{0, 0, 79, 14};
+    ASSERT_TRUE(SetConsoleWindowInfo(console.output(), TRUE, &short_window));  // no event
+    EXPECT_TRUE(wait_for_cells(console,
+                               [&] {
+                                 std::vector<std::wstring> wanted = part(page, 10, 15, 80);
+                                 std::vector<std::wstring> below =
+                                     part(page, 15, 10, 80);  // the buffer outside the window
+                                 wanted.insert(wanted.end(), below.begin(), below.end());
+                                 return wanted;
+                               }()))
+        << "a shorter window";
+    SMALL_RECT narrow_window{0, 0, 59, 14};
+    ASSERT_TRUE(SetConsoleWindowInfo(console.output(), TRUE, &narrow_window));
+    ASSERT_TRUE(SetConsoleScreenBufferSize(console.output(), COORD{60, 15}));
+    EXPECT_TRUE(wait_for_cells(console, part(page, 10, 15, 60))) << "a smaller buffer";
+    ASSERT_TRUE(SetConsoleScreenBufferSize(console.output(), COORD{80, 25}));
+    SMALL_RECT whole_window{0, 0, 79, 24};
+    ASSERT_TRUE(SetConsoleWindowInfo(console.output(), TRUE, &whole_window));
+    EXPECT_TRUE(wait_for_cells(console, page)) << "the window as it was";
+  }
+  tmux.send("Escape");
+  EXPECT_EQ(wait_for_note(fixture.notes, L"rc"), "1\n");
 }
 
 // Runs corvane.exe in a directory with standard output a pipe; what it wrote.
@@ -250,11 +495,10 @@ TEST(WindowsTextMode, PipeGivesCrLfLinesAndNeverWaits) {
   EXPECT_EQ(lines[0], "Corvane Program 1.0");
   EXPECT_EQ(lines[1], "Sorting...");
   EXPECT_NE(lines[2].find("LISTED\\*.*"), std::string::npos);
-  EXPECT_EQ(lines[3],
-            ".            <DIR>      2-03-01  4:05a ││ FILE22  .DAT         0  2-03-01  4:05a");
+  EXPECT_EQ(lines[3], listed::PAGED_FIRST_ENTRIES);
   EXPECT_EQ(lines[26], "Press any key to continue");
   EXPECT_EQ(lines.back().substr(0, 11), "Bytes Used5");
-  EXPECT_NE(lines.back().find(" 69 Files."), std::string::npos);
+  EXPECT_NE(lines.back().find(listed::PAGED_COUNT), std::string::npos);
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ ConsoleDisplay::ConsoleDisplay(HANDLE output) : output_(output) {
   GetConsoleScreenBufferInfo(output_, &start_);
   GetConsoleCursorInfo(output_, &cursor_info_);
   GetConsoleMode(output_, &saved_mode_);
+  // Line feeds and carriage returns move the cursor: teletype text and the scroll before the
+  // first frame depend on it.
+  SetConsoleMode(output_, saved_mode_ | ENABLE_PROCESSED_OUTPUT);
 }
 
 ConsoleDisplay::~ConsoleDisplay() { restore(); }
@@ -43,7 +46,8 @@ void ConsoleDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
   *cols = 80;
 }
 
-void ConsoleDisplay::teletype(std::string_view text, const ScreenState&) {
+void ConsoleDisplay::teletype(std::string_view text, const ScreenState& screen) {
+  screen_ = &screen;
   if (painted_) return;
   std::wstring wide;
   for (char c : text) {
@@ -58,68 +62,109 @@ void ConsoleDisplay::teletype(std::string_view text, const ScreenState&) {
 }
 
 void ConsoleDisplay::show(const ScreenState& screen, ShowReason reason) {
+  screen_ = &screen;
   // A run that drew nothing (a refusal) leaves the console as it was.
   if (reason == ShowReason::before_clear || (screen.draw_count == 0 && !painted_)) return;
-  paint(screen);
+  paint(screen, false);
 }
 
-void ConsoleDisplay::paint(const ScreenState& screen) {
+void ConsoleDisplay::follow_window(bool buffer_changed) {
+  if (!painted_ || screen_ == nullptr) return;
+  CONSOLE_SCREEN_BUFFER_INFO now;
+  if (!GetConsoleScreenBufferInfo(output_, &now)) return;
+  // Only a change of size moves the screen: the user may have scrolled the window back.
+  if (!buffer_changed && window_rows(now) == window_rows_ && window_cols(now) == window_cols_)
+    return;
+  paint(*screen_, true);
+}
+
+void ConsoleDisplay::paint(const ScreenState& screen, bool replace) {
   CONSOLE_SCREEN_BUFFER_INFO now;
   if (!GetConsoleScreenBufferInfo(output_, &now)) {
     failed_ = true;
     return;
   }
-  const bool fresh = !painted_ || shown_rows_ != screen.rows || shown_cols_ != screen.cols;
-  if (!painted_) origin_ = now.srWindow.Top;
-  const int rows = std::min<int>(screen.rows, now.dwSize.Y - origin_);
-  const int cols = std::min<int>(screen.cols, now.dwSize.X);
-  if (rows <= 0 || cols <= 0) return;
+  if (!painted_ && !scroll_window_away(now)) return;
+  // The screen starts at the window's top left, at the first frame and after the window
+  // changed its size; a window smaller than the screen shows the part that holds the cursor.
+  if (!painted_ || replace || window_rows(now) != window_rows_ ||
+      window_cols(now) != window_cols_) {
+    origin_ = COORD{now.srWindow.Left, now.srWindow.Top};
+    window_rows_ = window_rows(now);
+    window_cols_ = window_cols(now);
+    replace = true;
+  }
+  View view;
+  view.rows = std::min({int{screen.rows}, window_rows_, now.dwSize.Y - origin_.Y});
+  view.cols = std::min({int{screen.cols}, window_cols_, now.dwSize.X - origin_.X});
+  if (view.rows <= 0 || view.cols <= 0) return;
+  view.top = std::clamp(screen.cursor_row + 1 - view.rows, 0, screen.rows - view.rows);
+  view.left = std::clamp(screen.cursor_col + 1 - view.cols, 0, screen.cols - view.cols);
+  const bool fresh =
+      replace || view != view_ || shown_rows_ != screen.rows || shown_cols_ != screen.cols;
   if (fresh) {
     shown_.assign(size_t{screen.rows} * screen.cols, CHAR_INFO{});
     shown_rows_ = screen.rows;
     shown_cols_ = screen.cols;
+    view_ = view;
   }
-  std::vector<CHAR_INFO> frame(size_t(rows) * cols);
+  std::vector<CHAR_INFO> frame(size_t(view.rows) * view.cols);
   int first = -1, last = -1;
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < cols; ++c) {
-      CHAR_INFO info = char_info(screen.at(static_cast<uint16_t>(r), static_cast<uint16_t>(c)));
-      CHAR_INFO& old = shown_[size_t(r) * screen.cols + c];
+  for (int r = 0; r < view.rows; ++r) {
+    for (int c = 0; c < view.cols; ++c) {
+      const int row = view.top + r, col = view.left + c;
+      CHAR_INFO info = char_info(screen.at(static_cast<uint16_t>(row), static_cast<uint16_t>(col)));
+      CHAR_INFO& old = shown_[size_t(row) * screen.cols + col];
       if (fresh || !same(old, info)) {
         if (first < 0) first = r;
         last = r;
       }
       old = info;
-      frame[size_t(r) * cols + c] = info;
+      frame[size_t(r) * view.cols + c] = info;
     }
   }
   if (first >= 0) {
-    SMALL_RECT region{0, static_cast<SHORT>(origin_ + first), static_cast<SHORT>(cols - 1),
-                      static_cast<SHORT>(origin_ + last)};
+    SMALL_RECT region{origin_.X, static_cast<SHORT>(origin_.Y + first),
+                      static_cast<SHORT>(origin_.X + view.cols - 1),
+                      static_cast<SHORT>(origin_.Y + last)};
     if (!WriteConsoleOutputW(output_, frame.data(),
-                             COORD{static_cast<SHORT>(cols), static_cast<SHORT>(rows)},
+                             COORD{static_cast<SHORT>(view.cols), static_cast<SHORT>(view.rows)},
                              COORD{0, static_cast<SHORT>(first)}, &region))
       failed_ = true;
   }
-  if (!painted_) {
+  if (fresh) {
     // Nothing of what the window showed before stays beside or under the screen.
     DWORD done = 0;
-    for (int r = 0; r < window_rows(now); ++r) {
-      SHORT row = static_cast<SHORT>(now.srWindow.Top + r);
-      int from = row < origin_ + rows ? cols : 0;
-      DWORD length = static_cast<DWORD>(std::max(0, window_cols(now) + now.srWindow.Left - from));
-      if (length == 0) continue;
-      FillConsoleOutputCharacterW(output_, L' ', length, COORD{static_cast<SHORT>(from), row},
-                                  &done);
-      FillConsoleOutputAttribute(output_, 0x07, length, COORD{static_cast<SHORT>(from), row},
-                                 &done);
+    for (int r = 0; r < window_rows_ && origin_.Y + r < now.dwSize.Y; ++r) {
+      const SHORT row = static_cast<SHORT>(origin_.Y + r);
+      const int from = origin_.X + (r < view.rows ? view.cols : 0);
+      const int end = std::min<int>(origin_.X + window_cols_, now.dwSize.X);
+      if (end <= from) continue;
+      const COORD at{static_cast<SHORT>(from), row};
+      FillConsoleOutputCharacterW(output_, L' ', static_cast<DWORD>(end - from), at, &done);
+      FillConsoleOutputAttribute(output_, 0x07, static_cast<DWORD>(end - from), at, &done);
     }
   }
   painted_ = true;
-  int row = std::min<int>(screen.cursor_row, rows - 1);
-  int col = std::min<int>(screen.cursor_col, cols - 1);
-  SetConsoleCursorPosition(output_,
-                           COORD{static_cast<SHORT>(col), static_cast<SHORT>(origin_ + row)});
+  const int row = std::min(screen.cursor_row - view.top, view.rows - 1);
+  const int col = std::min(screen.cursor_col - view.left, view.cols - 1);
+  SetConsoleCursorPosition(
+      output_, COORD{static_cast<SHORT>(origin_.X + col), static_cast<SHORT>(origin_.Y + row)});
+}
+
+bool ConsoleDisplay::scroll_window_away(CONSOLE_SCREEN_BUFFER_INFO& now) {
+  // Line feeds from the window's bottom row, one for each of its rows: the console moves its
+  // window down the buffer with the cursor, or scrolls the buffer up at its end, and a console
+  // drawn on a terminal sends those lines to the terminal's scrollback.
+  DWORD written = 0;
+  std::wstring feeds(static_cast<size_t>(window_rows(now)), L'\n');
+  if (!SetConsoleCursorPosition(output_, COORD{0, now.srWindow.Bottom}) ||
+      !WriteConsoleW(output_, feeds.data(), static_cast<DWORD>(feeds.size()), &written, nullptr) ||
+      !GetConsoleScreenBufferInfo(output_, &now)) {
+    failed_ = true;
+    return false;
+  }
+  return true;
 }
 
 void ConsoleDisplay::restore() {

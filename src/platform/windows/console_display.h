@@ -8,9 +8,13 @@
 
 // Shows the screen in the console window's rows from the window's top, writing only the rows
 // that changed since the last show (one rectangle from the first to the last of them) and the
-// attribute byte unchanged as the cell's attribute word. Teletype text before the first frame
-// goes to the console at its cursor; afterwards it is drawn with the screen. The listing stays
-// in the screen buffer afterwards.
+// attribute byte unchanged as the cell's attribute word. Before the first frame what the window
+// shows is scrolled up into the buffer above it, so nothing the user had on screen is painted
+// over; a run that never draws leaves the console as it was. A window smaller than the screen
+// shows the part of it that holds the cursor; after the window changed its size the screen is
+// repainted at the window's top left. Teletype text before the first frame goes to the console
+// at its cursor; afterwards it is drawn with the screen. The listing stays in the screen buffer
+// afterwards.
 class ConsoleDisplay : public Display {
  public:
   // output must be a console screen buffer handle.
@@ -23,6 +27,9 @@ class ConsoleDisplay : public Display {
   void teletype(std::string_view text, const ScreenState& screen) override;
   void show(const ScreenState& screen, ShowReason reason) override;
 
+  // Repaints the screen last shown to fit the console window when the window changed its size,
+  // or at once when buffer_changed (the console may have moved what its buffer held).
+  void follow_window(bool buffer_changed);
   // Whether a write to the console failed.
   bool failed() const { return failed_; }
   // Gives the console back: the cursor where the program left it (at the start of the next row
@@ -30,14 +37,28 @@ class ConsoleDisplay : public Display {
   void restore();
 
  private:
-  void paint(const ScreenState& screen);
+  // The part of the screen shown and where: its rows and columns from a top row and a left
+  // column of the screen.
+  struct View {
+    int rows = 0, cols = 0, top = 0, left = 0;
+    bool operator==(const View&) const = default;
+  };
+
+  // Brings the window up to date with the screen; replace: in full, placed anew.
+  void paint(const ScreenState& screen, bool replace);
+  // Moves what the window shows up out of it; now is the buffer's state, then and after.
+  bool scroll_window_away(CONSOLE_SCREEN_BUFFER_INFO& now);
 
   HANDLE output_;
   CONSOLE_SCREEN_BUFFER_INFO start_{};
   CONSOLE_CURSOR_INFO cursor_info_{};
   DWORD saved_mode_ = 0;
+  const ScreenState* screen_ = nullptr;  // the screen last shown
   bool painted_ = false;
-  SHORT origin_ = 0;  // the buffer row of the screen's row 0
+  COORD origin_{0, 0};   // the buffer cell of the shown part's top left
+  int window_rows_ = 0;  // the window's size when the screen was placed
+  int window_cols_ = 0;
+  View view_;
   std::vector<CHAR_INFO> shown_;
   uint16_t shown_rows_ = 0;
   uint16_t shown_cols_ = 0;

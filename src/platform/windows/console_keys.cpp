@@ -1,5 +1,7 @@
 #include "console_keys.h"
 
+#include <utility>
+
 #include "cp437.h"
 #include "key_decoder.h"
 
@@ -97,23 +99,38 @@ std::deque<KBDKEYINFO> keys_from_event(const KEY_EVENT_RECORD& event) {
   return keys;
 }
 
-ConsoleKeyboard::ConsoleKeyboard(HANDLE input) : input_(input) {
+ConsoleKeyboard::ConsoleKeyboard(HANDLE input, WindowWatch watch)
+    : input_(input), watch_(std::move(watch)) {
   GetConsoleMode(input_, &saved_mode_);
-  SetConsoleMode(input_, ENABLE_PROCESSED_INPUT);
+  SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
 }
 
 ConsoleKeyboard::~ConsoleKeyboard() { restore(); }
 
 uint16_t ConsoleKeyboard::char_in(KBDKEYINFO* key) {
+  // Soon enough to follow a window being dragged to a new size; a check costs one query of the
+  // buffer's state.
+  constexpr DWORD WINDOW_CHECK_MS = 250;
   while (keys_.empty()) {
+    if (watch_) {
+      DWORD wait = WaitForSingleObject(input_, WINDOW_CHECK_MS);
+      if (wait == WAIT_TIMEOUT) {
+        watch_(false);
+        continue;
+      }
+      if (wait != WAIT_OBJECT_0) return ERROR_KBD_NO_INPUT;
+    }
     INPUT_RECORD records[64];
     DWORD count = 0;
     if (!ReadConsoleInputW(input_, records, 64, &count)) return ERROR_KBD_NO_INPUT;
+    bool buffer_changed = false;
     for (DWORD i = 0; i < count; ++i) {
+      if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) buffer_changed = true;
       if (records[i].EventType != KEY_EVENT) continue;
       std::deque<KBDKEYINFO> keys = keys_from_event(records[i].Event.KeyEvent);
       keys_.insert(keys_.end(), keys.begin(), keys.end());
     }
+    if (buffer_changed && watch_) watch_(true);
   }
   *key = keys_.front();
   keys_.pop_front();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 
 #include "backend.h"
 #include "win32.h"
@@ -15,11 +16,17 @@
 std::deque<KBDKEYINFO> keys_from_event(const KEY_EVENT_RECORD& event);
 
 // The console's input as a keyboard, in a mode without line input or echo in which Ctrl+C
-// stays a signal; the input's mode is restored by restore() or when it goes.
+// stays a signal and the console reports changes of its buffer's size; the input's mode is
+// restored by restore() or when it goes.
 class ConsoleKeyboard : public Keyboard {
  public:
+  // Told, while a key is awaited, that the console window may have changed its size: true at a
+  // change of the buffer's size, false every so often (a console need not report a change of
+  // its window alone).
+  using WindowWatch = std::function<void(bool buffer_changed)>;
+
   // input must be a console input handle.
-  explicit ConsoleKeyboard(HANDLE input);
+  explicit ConsoleKeyboard(HANDLE input, WindowWatch watch = nullptr);
   ~ConsoleKeyboard() override;
   ConsoleKeyboard(const ConsoleKeyboard&) = delete;
   ConsoleKeyboard& operator=(const ConsoleKeyboard&) = delete;
@@ -30,6 +37,7 @@ class ConsoleKeyboard : public Keyboard {
 
  private:
   HANDLE input_;
+  WindowWatch watch_;
   DWORD saved_mode_ = 0;
   bool restored_ = false;
   std::deque<KBDKEYINFO> keys_;

@@ -56,7 +56,8 @@ class WindowsHost : public Host {
         own_input_ = input;
       }
       if (input != INVALID_HANDLE_VALUE) {
-        keys_.emplace(input);
+        keys_.emplace(input,
+                      [this](bool buffer_changed) { console_->follow_window(buffer_changed); });
         keyboard = &*keys_;
       }
       console_display = &*console_;
