@@ -29,18 +29,19 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
 }
 
 std::string_view usage_text() {
+  // Every line fits in 79 columns, so none wraps on a console 80 columns wide.
   return "Usage: corvane [OPTION] [ARGUMENT]\n"
          "Lists one directory on the whole screen, in two coloured columns of 8.3 names,\n"
          "page by page, with a header bar and a summary line.\n"
          "\n"
-         "ARGUMENT names a drive (C:), a directory, a file or a pattern, by its host names\n"
-         "of any length or by its 8.3 short names, in any case, with / or \\ between them:\n"
+         "ARGUMENT names a drive (C:), a directory, a file or a pattern, by host names\n"
+         "of any length or by 8.3 short names, in any case, with / or \\ between them:\n"
          "  corvane                     the current directory\n"
          "  corvane /usr/lib            a directory: a last name without a dot is one\n"
          "  corvane 'My Projects'       a host name with spaces, quoted\n"
          "  corvane notes.d/            a directory whose name has a dot: end it with /\n"
          "  corvane CMakeLists.txt      one file, by its host name\n"
-         "  corvane '*.TXT'             a pattern on the 8 and 3 positions of short names;\n"
+         "  corvane '*.TXT'             a pattern on the 8 and 3 places of short names;\n"
          "                              quote it, so the shell passes it whole\n"
          "\n"
          "Options:\n"
@@ -48,13 +49,13 @@ std::string_view usage_text() {
          "      --version  show the version and exit\n"
          "  --             end of options: corvane -- --notes lists --notes\n"
          "\n"
-         "Keys, when the bottom row says \"Press any key to continue\": a key shows the next\n"
-         "page (a cursor or function key counts twice: it also answers the pause after);\n"
-         "Escape ends the listing with \"Aborted\"; Ctrl+C ends the program at once.\n"
+         "Keys, when the bottom row says \"Press any key to continue\": a key shows the\n"
+         "next page (a cursor or function key counts twice: it also answers the pause\n"
+         "after); Escape ends the listing with \"Aborted\"; Ctrl+C ends the program.\n"
          "In a pipe the listing is written as plain text and nothing waits for a key.\n"
          "\n"
-         "Exit status: 0 after a complete listing, 1 after Escape, 2 when the argument, the\n"
-         "directory or the screen is refused or could not be reached or read.\n";
+         "Exit status: 0 after a complete listing, 1 after Escape, 2 when the argument,\n"
+         "the directory or the screen is refused or could not be reached or read.\n";
 }
 
 std::string_view version_text() { return "corvane " CORVANE_VERSION "\n"; }

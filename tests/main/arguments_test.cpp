@@ -130,6 +130,9 @@ TEST(Arguments, HelpVersionAndFurtherArguments) {
   EXPECT_EQ(exit_code(help.status), 0);
   EXPECT_TRUE(help.out.starts_with("Usage: corvane [OPTION] [ARGUMENT]\n")) << help.out;
   EXPECT_EQ(help.out.find('\r'), std::string::npos);
+  // No line wraps on a screen 80 columns wide (a console wraps one of 80 at its edge).
+  for (size_t start = 0, end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 79u) << help.out.substr(start, end - start);
   EXPECT_EQ(help.err, "");
   ShellResult version = run_in(home.path(""), "--version");
   EXPECT_EQ(version.out, "corvane 1.0.0\n");
