@@ -16,18 +16,18 @@ std::vector<uint32_t> order_table;
 namespace {
 
 // An entry's place in the listing order as two numbers compared in turn: its kind, its
-// extension key (the name text from its tenth character, 2 or 3 characters) and its name text,
-// each padded with zero bytes so that a text that is a prefix of another ranks first, as the
-// byte-by-byte comparison has it.
+// extension key (the name text from its tenth character, 2 or 3 characters, padded with a zero
+// byte so that the shorter ranks first where it is a prefix, as the byte-by-byte comparison has
+// it), the 8 characters of its name before the extension, and its place in the scan. Of the
+// name text nothing else is needed: its ninth character is a blank where the extension key is
+// two blanks and a dot otherwise, and its last ones are the extension key again. So 16 bytes
+// hold a key, and a million entries sort in two thirds of the memory a wider key took.
 struct SortKey {
-  uint64_t high;
-  uint64_t low;
-  uint32_t index;
+  uint64_t high;  // kind, extension key, the name's first 4 characters
+  uint64_t low;   // the name's next 4 characters, the entry's index
 
   friend bool operator<(const SortKey& a, const SortKey& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low != b.low) return a.low < b.low;
-    return a.index < b.index;
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
   }
 };
 
@@ -35,15 +35,16 @@ struct SortKey {
 constexpr size_t PARALLEL_THRESHOLD = 16384;
 
 SortKey key_of(const DirEntry& entry, uint32_t index) {
-  std::array<uint8_t, 16> bytes{};
+  std::array<uint8_t, 12> bytes{};
   bytes[0] = entry.category;
   const char* name = entry.name_text.data();
   size_t length = std::strlen(name);
   for (size_t i = 9; i < length && i < 12; ++i) bytes[1 + i - 9] = static_cast<uint8_t>(name[i]);
-  for (size_t i = 0; i < length && i < 12; ++i) bytes[4 + i] = static_cast<uint8_t>(name[i]);
-  SortKey key{0, 0, index};
+  for (size_t i = 0; i < length && i < 8; ++i) bytes[4 + i] = static_cast<uint8_t>(name[i]);
+  SortKey key{0, 0};
   for (size_t i = 0; i < 8; ++i) key.high = key.high << 8 | bytes[i];
-  for (size_t i = 8; i < 16; ++i) key.low = key.low << 8 | bytes[i];
+  for (size_t i = 8; i < 12; ++i) key.low = key.low << 8 | bytes[i];
+  key.low = key.low << 32 | index;
   return key;
 }
 
@@ -65,5 +66,5 @@ void sort_order_table() {
   });
   parallel_sort(keys, PARALLEL_THRESHOLD, std::less<SortKey>(),
                 [](SortKey* first, SortKey* last) { std::sort(first, last); });
-  for (uint32_t i = 0; i < entry_count; ++i) order_table[i] = keys[i].index;
+  for (uint32_t i = 0; i < entry_count; ++i) order_table[i] = static_cast<uint32_t>(keys[i].low);
 }
