@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   uint64_t count = 0, bytes = 0;
   while (struct dirent* entry = readdir(dir)) {
     struct statx st;
-    if (statx(fd, entry->d_name, AT_STATX_DONT_SYNC, STATX_TYPE | STATX_SIZE | STATX_MTIME, &st) == 0) {
+    if (statx(fd, entry->d_name, AT_STATX_DONT_SYNC, STATX_TYPE | STATX_SIZE | STATX_MTIME, &st) ==
+        0) {
       ++count;
       bytes += st.stx_size;
     }

@@ -100,7 +100,8 @@ BENCHMARK(BM_SortListing)->Arg(100000);
 ScreenState full_screen() {
   ScreenState s;
   for (size_t i = 0; i < s.cells.size(); ++i)
-    s.cells[i] = Cell{static_cast<uint8_t>('A' + i % 26), static_cast<uint8_t>(i % 7 ? 0x0B : 0x1E)};
+    s.cells[i] =
+        Cell{static_cast<uint8_t>('A' + i % 26), static_cast<uint8_t>(i % 7 ? 0x0B : 0x1E)};
   return s;
 }
 

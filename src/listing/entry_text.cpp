@@ -72,7 +72,9 @@ std::string_view format_file_date(FDATE date) {
   return format_date((date >> 5) & 0x0F, date & 0x1F, (date >> 9) + 1980u);
 }
 
-std::string_view format_file_time(FTIME time) { return format_time(time >> 11, (time >> 5) & 0x3F); }
+std::string_view format_file_time(FTIME time) {
+  return format_time(time >> 11, (time >> 5) & 0x3F);
+}
 
 std::string_view format_figure(uint64_t n, size_t width) {
   thread_local std::array<char, 80> text;

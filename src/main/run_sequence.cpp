@@ -46,12 +46,8 @@ std::string search_failure(const std::string& spec, uint16_t error) {
 ExitStatus run_program(const std::vector<std::string>& arguments) {
   CommandLine line = read_command_line(arguments);
   switch (line.action) {
-    case CommandLine::Action::help:
-      write_lines(usage_text());
-      return EXIT_LISTED;
-    case CommandLine::Action::version:
-      write_lines(version_text());
-      return EXIT_LISTED;
+    case CommandLine::Action::help: write_lines(usage_text()); return EXIT_LISTED;
+    case CommandLine::Action::version: write_lines(version_text()); return EXIT_LISTED;
     case CommandLine::Action::refuse:
       return refuse("unknown option '" + line.refused +
                     "' (try --help; write -- before a name that starts with -)");
@@ -84,8 +80,8 @@ ExitStatus run_sequence(std::string argument) {
   SpecStatus status = SpecStatus::ok;
   std::string spec = resolve_search_spec(argument, &status);
   if (status == SpecStatus::too_long)
-    return refuse("the search specification would be longer than " +
-                  std::to_string(MAX_PATH_TEXT) + " characters");
+    return refuse("the search specification would be longer than " + std::to_string(MAX_PATH_TEXT) +
+                  " characters");
   if (status == SpecStatus::no_current_directory)
     return refuse("the current directory no longer exists or cannot be named");
 

@@ -114,9 +114,7 @@ void KeyDecoder::ground(uint8_t byte) {
 
 void KeyDecoder::feed(uint8_t byte) {
   switch (state_) {
-    case State::ground:
-      ground(byte);
-      return;
+    case State::ground: ground(byte); return;
     case State::escape:
       if (byte == '[') {
         state_ = State::csi;
@@ -174,9 +172,10 @@ void KeyDecoder::feed(uint8_t byte) {
         return;
       }
       switch (byte) {
-        case 'P': case 'Q': case 'R': case 'S':
-          emit(FN, static_cast<uint8_t>(SCAN_F1 + (byte - 'P')));
-          return;
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S': emit(FN, static_cast<uint8_t>(SCAN_F1 + (byte - 'P'))); return;
         case 'M': emit(13, SCAN_ENTER); return;
         default:
           emit(FN, 0);
@@ -213,25 +212,32 @@ void KeyDecoder::finish_csi(uint8_t final_byte) {
   }
   switch (final_byte) {
     case 'Z': emit(FN, SCAN_TAB); return;  // Shift+Tab
-    case 'P': case 'Q': case 'R': case 'S':
-      emit(FN, static_cast<uint8_t>(SCAN_F1 + (final_byte - 'P')));
-      return;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': emit(FN, static_cast<uint8_t>(SCAN_F1 + (final_byte - 'P'))); return;
     case '~': break;
     default: emit(FN, 0); return;
   }
   switch (first_param(params_)) {
-    case 1: case 7: emit(EXT, SCAN_HOME); return;
+    case 1:
+    case 7: emit(EXT, SCAN_HOME); return;
     case 2: emit(EXT, SCAN_INS); return;
     case 3: emit(EXT, SCAN_DEL); return;
-    case 4: case 8: emit(EXT, SCAN_END); return;
+    case 4:
+    case 8: emit(EXT, SCAN_END); return;
     case 5: emit(EXT, SCAN_PGUP); return;
     case 6: emit(EXT, SCAN_PGDN); return;
-    case 11: case 12: case 13: case 14: case 15:
-      emit(FN, static_cast<uint8_t>(SCAN_F1 + first_param(params_) - 11));
-      return;
-    case 17: case 18: case 19: case 20: case 21:
-      emit(FN, static_cast<uint8_t>(SCAN_F1 + 5 + first_param(params_) - 17));
-      return;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: emit(FN, static_cast<uint8_t>(SCAN_F1 + first_param(params_) - 11)); return;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: emit(FN, static_cast<uint8_t>(SCAN_F1 + 5 + first_param(params_) - 17)); return;
     case 23: emit(FN, SCAN_F11); return;
     case 24: emit(FN, SCAN_F12); return;
     default: emit(FN, 0); return;

@@ -66,7 +66,8 @@ AliasKey alias_key(std::string_view host_name) {
   size_t start = host_name.find_first_not_of(". ");
   if (start == std::string_view::npos) start = host_name.size();
   size_t last_dot = host_name.rfind('.');
-  size_t basis_end = last_dot == std::string_view::npos || last_dot < start ? host_name.size() : last_dot;
+  size_t basis_end =
+      last_dot == std::string_view::npos || last_dot < start ? host_name.size() : last_dot;
   AliasKey key;
   for (size_t pos = start; pos < basis_end && key.basis_length < key.basis.size();) {
     char32_t c = decode_utf8(host_name, pos);

@@ -45,8 +45,8 @@ bool matches(const ShortPattern& pattern, std::string_view short_name) {
   }
   std::array<char, 11> name;
   name.fill(' ');
-  size_t dot = short_name == "." || short_name == ".." ? std::string_view::npos
-                                                       : short_name.find('.');
+  size_t dot =
+      short_name == "." || short_name == ".." ? std::string_view::npos : short_name.find('.');
   std::string_view base = short_name.substr(0, dot);
   std::copy_n(base.begin(), std::min<size_t>(base.size(), 8), name.begin());
   if (dot != std::string_view::npos) {

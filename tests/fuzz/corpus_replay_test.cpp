@@ -16,7 +16,8 @@ void replay(const std::string& target, int (*run)(const uint8_t*, size_t)) {
   size_t inputs = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
     std::ifstream file(entry.path(), std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
     run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     ++inputs;
   }

@@ -61,7 +61,8 @@ int fuzz_short_names(const uint8_t* data, size_t size) {
     if (end == std::string::npos) end = text.size();
     std::string name = text.substr(pos, end - pos);
     pos = end + 1;
-    if (!name.empty() && name.find('/') == std::string::npos && name.find('\0') == std::string::npos)
+    if (!name.empty() && name.find('/') == std::string::npos &&
+        name.find('\0') == std::string::npos)
       unique_names.insert(name);
   }
   std::vector<std::string_view> names(unique_names.begin(), unique_names.end());
@@ -99,7 +100,8 @@ int fuzz_key_decoder(const uint8_t* data, size_t size) {
 
 int fuzz_renderer(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  TerminalSize terminal{static_cast<uint16_t>(1 + data[0] % 60), static_cast<uint16_t>(1 + data[1] % 120)};
+  TerminalSize terminal{static_cast<uint16_t>(1 + data[0] % 60),
+                        static_cast<uint16_t>(1 + data[1] % 120)};
   ScreenState screen;
   screen.rows = static_cast<uint16_t>(1 + data[2] % 30);
   screen.cols = 80;

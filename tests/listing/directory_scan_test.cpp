@@ -15,10 +15,10 @@ TEST(DirectoryScan, KindsColoursAndTexts) {
   FakePlatform fake;
   FakeEntry& dir = fake.drives.drives[3].directory({"OS2"});
   dir.children = {
-      {"MAKEFILE", 0x00, 1234},          {"README.TXT", 0x20, 999999999},
-      {"A.C", 0x01, 5},                  {"CONFIG.SYS", 0x06, 1000000000},
-      {"HIDDEN", 0x03, 7},               {"SUB", 0x10, 0},
-      {"HIDDIR", 0x12, 0},               {"SYSDIR", 0x14, 4096},
+      {"MAKEFILE", 0x00, 1234},  {"README.TXT", 0x20, 999999999},
+      {"A.C", 0x01, 5},          {"CONFIG.SYS", 0x06, 1000000000},
+      {"HIDDEN", 0x03, 7},       {"SUB", 0x10, 0},
+      {"HIDDIR", 0x12, 0},       {"SYSDIR", 0x14, 4096},
       {"X.Y", 0x04, 4294967296},
   };
   uint64_t used = scan_directory("C:\\OS2\\*.*");

@@ -29,20 +29,24 @@ std::vector<std::string> sorted_names(FakePlatform& fake, std::vector<FakeEntry>
 
 TEST(ListingOrder, KindThenExtensionThenName) {
   FakePlatform fake;
-  auto names = sorted_names(fake, {{"README.TXT", 0}, {"OS2", 0x10}, {"MAKEFILE", 0},
-                                   {"CONFIG.SYS", 0x06}, {"B.C", 0}, {"A.C", 0}});
-  std::vector<std::string> expected = {"CONFIG  .SYS", ".", "..", "OS2", "MAKEFILE",
-                                       "A       .C", "B       .C", "README  .TXT"};
+  auto names = sorted_names(fake, {{"README.TXT", 0},
+                                   {"OS2", 0x10},
+                                   {"MAKEFILE", 0},
+                                   {"CONFIG.SYS", 0x06},
+                                   {"B.C", 0},
+                                   {"A.C", 0}});
+  std::vector<std::string> expected = {"CONFIG  .SYS", ".",          "..",         "OS2",
+                                       "MAKEFILE",     "A       .C", "B       .C", "README  .TXT"};
   EXPECT_EQ(names, expected);
   EXPECT_EQ(fake.display.teletype_text, "Corvane Program 1.0\n\rSorting...");
 }
 
 TEST(ListingOrder, ExtensionKeysAndPaddedNames) {
   FakePlatform fake;
-  auto names = sorted_names(fake, {{"Y.CPP", 0}, {"X.C", 0}, {"NOEXT", 0}, {"ABC", 0}, {"AB", 0},
-                                   {"!DIR", 0x10}});
-  std::vector<std::string> expected = {"!DIR", ".", "..", "AB", "ABC", "NOEXT", "X       .C",
-                                       "Y       .CPP"};
+  auto names = sorted_names(
+      fake, {{"Y.CPP", 0}, {"X.C", 0}, {"NOEXT", 0}, {"ABC", 0}, {"AB", 0}, {"!DIR", 0x10}});
+  std::vector<std::string> expected = {"!DIR", ".",     "..",         "AB",
+                                       "ABC",  "NOEXT", "X       .C", "Y       .CPP"};
   EXPECT_EQ(names, expected);
 }
 
@@ -87,7 +91,9 @@ std::vector<uint32_t> three_passes(uint32_t count) {
   auto text_greater = [](const char* a, const char* b) {
     return std::string_view(a).compare(std::string_view(b)) > 0;
   };
-  bubble([&](const DirEntry& a, const DirEntry& b) { return text_greater(a.name_text.data(), b.name_text.data()); });
+  bubble([&](const DirEntry& a, const DirEntry& b) {
+    return text_greater(a.name_text.data(), b.name_text.data());
+  });
   bubble([&](const DirEntry& a, const DirEntry& b) {
     return text_greater(a.name_text.data() + 9, b.name_text.data() + 9);
   });

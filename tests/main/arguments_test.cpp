@@ -69,10 +69,16 @@ TEST(Arguments, HostNamesOfAnyLengthListWhatTheUserMeant) {
       {"usr", "lib/X86_64-LINUX-GNU/", "LIB\\X86_64-LINUX-GNU\\*.*", {"LIBZSO~1.1"}, "  3"},
       {"home/alice/My Projects", "CMakeLists.txt", "\\CMAKELISTS.TXT", {"CMAKEL~1.TXT"}, "  1"},
       {"home/alice/My Projects", "cmakelists.TXT", "\\CMAKELISTS.TXT", {"CMAKEL~1.TXT"}, "  1"},
-      {"home/alice", "'My Projects/notes for later.markdown'", "\\NOTES FOR LATER.MARKDOWN",
-       {"NOTESF~1.MAR"}, "  1"},
+      {"home/alice",
+       "'My Projects/notes for later.markdown'",
+       "\\NOTES FOR LATER.MARKDOWN",
+       {"NOTESF~1.MAR"},
+       "  1"},
       // No host name is VERYLONGNAME.TEXT: it is matched as the 8+3 pattern VERYLONG.TEX.
-      {"home/alice/My Projects", "VERYLONGNAME.TEXT", "\\VERYLONGNAME.TEXT", {"VERYLONG.TEX"},
+      {"home/alice/My Projects",
+       "VERYLONGNAME.TEXT",
+       "\\VERYLONGNAME.TEXT",
+       {"VERYLONG.TEX"},
        "  1"},
       {"home/alice/My Projects", "readme.txt", "\\README.TXT", {"README  .TXT"}, "  1"},
       {"home/alice/My Projects", "docs.old/", "DOCS.OLD\\*.*", {"A       .TXT"}, "  3"},
@@ -88,7 +94,8 @@ TEST(Arguments, HostNamesOfAnyLengthListWhatTheUserMeant) {
     for (const char* name : row.listed)
       EXPECT_NE(run.out.find(name), std::string::npos) << row.argument << " " << name;
     EXPECT_NE(run.out.find(std::string("in ") + row.count + " Files."), std::string::npos)
-        << row.argument << "\n" << run.out;
+        << row.argument << "\n"
+        << run.out;
   }
 }
 
@@ -112,7 +119,8 @@ TEST(Arguments, FailuresSayWhatFailedAfterAnEmptyListing) {
     ShellResult run = run_in(base, row.argument);
     EXPECT_EQ(exit_code(run.status), 2) << row.argument;
     EXPECT_TRUE(run.err.starts_with("corvane: ")) << run.err;
-    EXPECT_TRUE(run.err.ends_with(std::string(row.message) + "\n")) << row.argument << ": " << run.err;
+    EXPECT_TRUE(run.err.ends_with(std::string(row.message) + "\n"))
+        << row.argument << ": " << run.err;
     EXPECT_EQ(run.err.find('/'), std::string::npos) << run.err;
     if (!std::string(row.argument).starts_with("--")) {
       EXPECT_NE(run.out.find("in   0 Files."), std::string::npos) << run.out;
@@ -131,7 +139,8 @@ TEST(Arguments, HelpVersionAndFurtherArguments) {
   EXPECT_TRUE(help.out.starts_with("Usage: corvane [OPTION] [ARGUMENT]\n")) << help.out;
   EXPECT_EQ(help.out.find('\r'), std::string::npos);
   // No line wraps on a screen 80 columns wide (a console wraps one of 80 at its edge).
-  for (size_t start = 0, end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1)
+  for (size_t start = 0, end; (end = help.out.find('\n', start)) != std::string::npos;
+       start = end + 1)
     EXPECT_LE(end - start, 79u) << help.out.substr(start, end - start);
   EXPECT_EQ(help.err, "");
   ShellResult version = run_in(home.path(""), "--version");

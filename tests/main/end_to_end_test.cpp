@@ -136,7 +136,8 @@ TEST_F(EndToEnd, ScreenInATerminal) {
         << "row " << i + 1;
   // The shell's prompt came back on the row below the summary.
   EXPECT_EQ(text[7].substr(0, 1), "$");
-  EXPECT_EQ(read_file(fixture.notes.path() + "/before"), read_file(fixture.notes.path() + "/after"));
+  EXPECT_EQ(read_file(fixture.notes.path() + "/before"),
+            read_file(fixture.notes.path() + "/after"));
 }
 
 TEST_F(EndToEnd, PagesAKeyAtATimeAndEscapeAborts) {
@@ -174,7 +175,8 @@ TEST_F(EndToEnd, InterruptAtAPauseRestoresTheTerminal) {
                  true);
   tmux.send_keys("Enter");
   EXPECT_EQ(finish(fixture), "130\n");
-  EXPECT_EQ(read_file(fixture.notes.path() + "/before"), read_file(fixture.notes.path() + "/after"));
+  EXPECT_EQ(read_file(fixture.notes.path() + "/before"),
+            read_file(fixture.notes.path() + "/after"));
 }
 
 TEST(TextMode, PipeGivesLinesAndNeverWaits) {

@@ -52,7 +52,9 @@ std::string short_name_of(std::string text) {
   return base + ext;
 }
 
-int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+int exit_code(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 const std::string AS_NOBODY = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
 
@@ -84,6 +86,8 @@ std::string tmpfs_or_temp() {
 
 // Names that reach the screen.
 std::vector<std::string> hostile_names() {
+  // Strings are split where a hexadecimal escape would swallow what follows.
+  // clang-format off
   return {
       "\x1b[31mred",       "\x1b]0;title\x07", "\x1b[2J\x1b[H", "cr\rname",  "bs\bname",
       "tab\tname",         "vt\vname",         "new\nline",      "c1\x9b" "2J", "utf8c1\xc2\x9b" "2J",
@@ -91,6 +95,7 @@ std::vector<std::string> hostile_names() {
       "e\xcc\x81" "combining", std::string(255, 'x'), "...", ". .", " ", "*", "?", "\\", ":",
       "del\x7fname",
   };
+  // clang-format on
 }
 
 TEST(Robustness, HostileNamesNeverDriveTheTerminal) {
@@ -244,18 +249,24 @@ TEST(Robustness, VanishingEntriesAndWorkingDirectory) {
   TempDir tmp;
   for (int i = 0; i < 50; ++i) tmp.file("keep" + std::to_string(i));
   for (int i = 0; i < 50; ++i) tmp.file("vanish" + std::to_string(i));
-  ShellResult run = run_shell("cd " + quote(tmp.path()) + " && ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD=" + VANISH_SHIM + " " + BINARY + " | cat");
+  ShellResult run = run_shell(
+      "cd " + quote(tmp.path()) +
+      " && ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD=" + VANISH_SHIM + " " +
+      BINARY + " | cat");
   EXPECT_EQ(exit_code(run.status), 0);
   std::vector<std::string> names = entry_names(run.out);
   EXPECT_EQ(names.size(), 52u) << run.out;  // the kept ones, "." and ".."
   for (const std::string& name : names) EXPECT_EQ(name.find("VANISH"), std::string::npos);
 
   tmp.dir("gone");
-  ShellResult gone = run_shell("cd " + quote(tmp.path() + "/gone") + " && rmdir " + quote(tmp.path() + "/gone") + " && " + BINARY + " | cat");
+  ShellResult gone = run_shell("cd " + quote(tmp.path() + "/gone") + " && rmdir " +
+                               quote(tmp.path() + "/gone") + " && " + BINARY + " | cat");
   EXPECT_EQ(exit_code(gone.status), 2);
   EXPECT_NE(gone.err.find("current directory"), std::string::npos);
   EXPECT_EQ(gone.out, "");
-  ShellResult elsewhere = run_shell("cd " + quote(tmp.path()) + " && mkdir g2 && cd g2 && rmdir ../g2 && " + BINARY + " 'C:\\' | cat");
+  ShellResult elsewhere =
+      run_shell("cd " + quote(tmp.path()) + " && mkdir g2 && cd g2 && rmdir ../g2 && " + BINARY +
+                " 'C:\\' | cat");
   EXPECT_EQ(exit_code(elsewhere.status), 0);
 }
 
@@ -302,12 +313,20 @@ TEST(Robustness, DeepPathsAndLongArguments) {
   };
   const Row rows[] = {
       // A dotless name is a directory, kept whole: 259 of them pass the specification's limit.
-      {"", 0}, {std::string(259, 'A'), 2}, {std::string(260, 'A'), 2}, {std::string(5000, 'A'), 2},
+      {"", 0},
+      {std::string(259, 'A'), 2},
+      {std::string(260, 'A'), 2},
+      {std::string(5000, 'A'), 2},
       {"\\" + std::string(200, 'A') + ".TXT", 0},
-      {"..\\..\\..\\..\\..\\..\\..\\..\\..\\..", 0}, {"C:", 0}, {"Q:\\", 2}, {"\\\\", 0}, {"1:", 2},
+      {"..\\..\\..\\..\\..\\..\\..\\..\\..\\..", 0},
+      {"C:", 0},
+      {"Q:\\", 2},
+      {"\\\\", 0},
+      {"1:", 2},
   };
   for (const Row& row : rows) {
-    ShellResult run = run_shell("cd " + quote(tmp.path()) + " && " + BINARY + " " + quote(row.argument) + " | cat");
+    ShellResult run = run_shell("cd " + quote(tmp.path()) + " && " + BINARY + " " +
+                                quote(row.argument) + " | cat");
     EXPECT_EQ(exit_code(run.status), row.status) << row.argument.substr(0, 20);
     EXPECT_EQ(run.err.empty(), row.status == 0) << run.err;
   }
@@ -322,7 +341,8 @@ TEST(Robustness, PatternsAreLinear) {
       {"********************************A", 2}, {"*A*A*A*A*A*B", 2}, {"?*?*?*?*?*.*", 0}};
   for (const auto& [pattern, status] : patterns) {
     auto start = std::chrono::steady_clock::now();
-    ShellResult run = run_shell("cd " + quote(tmp.path()) + " && timeout 10 " + BINARY + " " + quote(pattern) + " | cat");
+    ShellResult run = run_shell("cd " + quote(tmp.path()) + " && timeout 10 " + BINARY + " " +
+                                quote(pattern) + " | cat");
     EXPECT_EQ(exit_code(run.status), status) << pattern;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << pattern;
   }
@@ -354,7 +374,8 @@ TEST(Robustness, SizesAndTimes) {
     EXPECT_NE(run.out.find("    4,096M"), std::string::npos) << tz;
     if (huge) {
       EXPECT_NE(run.out.find(" 8,388,607T"), std::string::npos) << tz;
-      EXPECT_NE(run.out.find("Bytes Used:16,777,215T"), std::string::npos) << run.out;  // held at 2^64 - 1
+      EXPECT_NE(run.out.find("Bytes Used:16,777,215T"), std::string::npos)
+          << run.out;  // held at 2^64 - 1
     }
     EXPECT_NE(run.out.find(" 1-01-80 12:00a"), std::string::npos) << tz;
     EXPECT_NE(run.out.find("12-31-07 11:59p"), std::string::npos) << tz;
@@ -388,13 +409,15 @@ TEST(Robustness, FailingOutputs) {
   const std::string cd = "cd " + quote(tmp.path()) + " && ";
   ShellResult full = run_shell(cd + "timeout 10 " + BINARY + " > /dev/full; echo $?");
   EXPECT_EQ(full.out, "2\n");
-  EXPECT_NE(full.err.find("cannot write to standard output: No space left on device"), std::string::npos);
+  EXPECT_NE(full.err.find("cannot write to standard output: No space left on device"),
+            std::string::npos);
   ShellResult closed = run_shell(cd + "timeout 10 " + BINARY + " >&-; echo $?");
   EXPECT_EQ(closed.out, "2\n");
   EXPECT_NE(closed.err.find("Bad file descriptor"), std::string::npos) << closed.err;
   for (const char* sigpipe : {"", "trap '' PIPE; "}) {
-    ShellResult status = run_shell("bash -c " + quote(cd + sigpipe + "timeout 10 " + BINARY +
-                                                      " | head -c1 > /dev/null; echo ${PIPESTATUS[0]}"));
+    ShellResult status =
+        run_shell("bash -c " + quote(cd + sigpipe + "timeout 10 " + BINARY +
+                                     " | head -c1 > /dev/null; echo ${PIPESTATUS[0]}"));
     EXPECT_EQ(status.out, "141\n") << sigpipe;  // ended as SIGPIPE ends it, ignored or not
   }
 }
@@ -403,7 +426,8 @@ TEST(Robustness, FailingOutputs) {
 TEST(Robustness, InputThatIsNotThereNeverSpins) {
   TempDir tmp;
   for (int i = 0; i < 200; ++i) tmp.file("f" + std::to_string(i));
-  ShellResult no_terminal = run_shell("cd " + quote(tmp.path()) + " && setsid -w timeout 10 " + BINARY + " < /dev/null | tail -c 100");
+  ShellResult no_terminal = run_shell("cd " + quote(tmp.path()) + " && setsid -w timeout 10 " +
+                                      BINARY + " < /dev/null | tail -c 100");
   EXPECT_NE(no_terminal.out.find("Files."), std::string::npos);
 
   // The terminal goes away while the program waits at a pause: it ends, it does not spin.
@@ -450,7 +474,8 @@ TEST(Robustness, SignalResetsColoursAndShowsTheCursor) {
   EXPECT_EQ(WTERMSIG(run.status), SIGTERM);
   // The last bytes give the screen back: colours reset, a line of its own, the cursor shown,
   // autowrap on (the terminal's output processing may add a carriage return).
-  const std::string tail = run.output.substr(run.output.size() - std::min<size_t>(run.output.size(), 24));
+  const std::string tail =
+      run.output.substr(run.output.size() - std::min<size_t>(run.output.size(), 24));
   EXPECT_TRUE(tail.ends_with("\n\x1b[?25h\x1b[?7h")) << tail;
   EXPECT_NE(tail.find("\x1b[0m\r"), std::string::npos) << tail;
 }
@@ -467,7 +492,8 @@ TEST_F(RobustnessInTmux, StopAndContinue) {
   ASSERT_TRUE(tmux.wait_for_text("Stopped"));
   tmux.send_keys("stty -g > " + quote(notes.path() + "/stopped") + "; clear; fg", true);
   tmux.send_keys("Enter");
-  EXPECT_EQ(Tmux::wait_for_file(notes.path() + "/before"), Tmux::wait_for_file(notes.path() + "/stopped"));
+  EXPECT_EQ(Tmux::wait_for_file(notes.path() + "/before"),
+            Tmux::wait_for_file(notes.path() + "/stopped"));
   EXPECT_TRUE(tmux.wait_for_text("Press any key"));  // the screen is back
   EXPECT_TRUE(tmux.wait_for_text("F0      "));
   tmux.send_keys("Escape");

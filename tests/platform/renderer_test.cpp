@@ -57,7 +57,8 @@ class Emulator {
   static int push_line(int cols, const VTermScreenCell* cells, void* user) {
     std::string line;
     for (int c = 0; c < cols; ++c) append_utf8(line, cells[c].chars[0] ? cells[c].chars[0] : U' ');
-    static_cast<std::vector<std::string>*>(user)->push_back(line.erase(line.find_last_not_of(' ') + 1));
+    static_cast<std::vector<std::string>*>(user)->push_back(
+        line.erase(line.find_last_not_of(' ') + 1));
     return 1;
   }
 
@@ -248,7 +249,8 @@ TEST(TerminalRenderer, ScrollsOnlyTheScreensRowsOnATallerTerminal) {
   for (int r = 4; r < 7; ++r) EXPECT_EQ(emu.text(r, 10), "") << r;
   EXPECT_EQ(emu.cursor().row, 3);
   EXPECT_EQ(emu.cursor().col, 7);
-  EXPECT_EQ(scroll.find("cccccccccc"), std::string::npos);  // the rows that moved were not sent again
+  EXPECT_EQ(scroll.find("cccccccccc"),
+            std::string::npos);  // the rows that moved were not sent again
 }
 
 // Shown on a terminal smaller than the screen: the part with the cursor, so a prompt stays in
@@ -294,7 +296,7 @@ TEST(TerminalRenderer, WithoutColourKeepsReverseAndBoldOnly) {
   put(s, 0, 0, "AB", 0x1D);  // the header bar
   put(s, 0, 2, "cd", 0x0F);  // a directory's name
   put(s, 1, 0, "e", 0x02);
-  put(s, 1, 1, "f", 0x00);   // black on black
+  put(s, 1, 1, "f", 0x00);  // black on black
   put(s, 1, 2, "g", 0x4E);  // the summary line
   put(s, 1, 3, "h", 0x0B);
   TerminalRenderer renderer(Charset::utf8, Colours::none);

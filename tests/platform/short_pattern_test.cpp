@@ -11,16 +11,34 @@ TEST(ShortPatterns, MatchTheTable) {
     bool match;
   };
   const Row rows[] = {
-      {"*.*", "README.TXT", true},   {"*.*", "MAKEFILE", true},   {"*.*", ".", true},
-      {"*.*", "..", true},           {"*", "MAKEFILE", true},     {"*", "README.TXT", false},
-      {"*", ".", true},              {"*.C", "A.C", true},        {"*.C", "Y.CPP", false},
-      {"*.C", "Y.CX", false},        {"A*B.C", "AXYZ.C", true},   {"A*.C", "AXYZ.C", true},
-      {"A*B.C", "B.C", false},       {"TES?", "TES", true},       {"TES?", "TEST", true},
-      {"TES?", "TESTS", false},      {"?EST", "TES", false},      {"?EST", "BEST", true},
-      {"*.", "MAKEFILE", true},      {"*.", "A.C", false},        {".", ".", true},
-      {".", "..", false},            {"..", "..", true},          {"..", ".", false},
-      {"readme.txt", "README.TXT", true}, {"VERYLONGNAME.TEXT", "VERYLONG.TEX", true},
-      {"*.*", "CAF\x82.TXT", true},  {"???????.???", "ABCDEFGH.TXT", false},
+      {"*.*", "README.TXT", true},
+      {"*.*", "MAKEFILE", true},
+      {"*.*", ".", true},
+      {"*.*", "..", true},
+      {"*", "MAKEFILE", true},
+      {"*", "README.TXT", false},
+      {"*", ".", true},
+      {"*.C", "A.C", true},
+      {"*.C", "Y.CPP", false},
+      {"*.C", "Y.CX", false},
+      {"A*B.C", "AXYZ.C", true},
+      {"A*.C", "AXYZ.C", true},
+      {"A*B.C", "B.C", false},
+      {"TES?", "TES", true},
+      {"TES?", "TEST", true},
+      {"TES?", "TESTS", false},
+      {"?EST", "TES", false},
+      {"?EST", "BEST", true},
+      {"*.", "MAKEFILE", true},
+      {"*.", "A.C", false},
+      {".", ".", true},
+      {".", "..", false},
+      {"..", "..", true},
+      {"..", ".", false},
+      {"readme.txt", "README.TXT", true},
+      {"VERYLONGNAME.TEXT", "VERYLONG.TEX", true},
+      {"*.*", "CAF\x82.TXT", true},
+      {"???????.???", "ABCDEFGH.TXT", false},
   };
   for (const Row& row : rows)
     EXPECT_EQ(matches(compile_pattern(row.pattern), row.name), row.match)
@@ -29,10 +47,18 @@ TEST(ShortPatterns, MatchTheTable) {
 
 TEST(ShortPattern, WhichFinalComponentsAreLookedUpAsHostNamesFirst) {
   const std::pair<const char*, bool> rows[] = {
-      {"CMAKELISTS.TXT", true}, {"NOTES FOR LATER.MARKDOWN", true}, {"cmakelists.txt", true},
-      {"README.TXT", false},    {"readme.txt", false},                {"*.TXT", false},
-      {"VERY?LONGNAME.TXT", false}, {".", false},                   {"..", false},
-      {"MAKEFILE", false},      {"A.B.C", true},                      {"CON.TXT", false},
+      {"CMAKELISTS.TXT", true},
+      {"NOTES FOR LATER.MARKDOWN", true},
+      {"cmakelists.txt", true},
+      {"README.TXT", false},
+      {"readme.txt", false},
+      {"*.TXT", false},
+      {"VERY?LONGNAME.TXT", false},
+      {".", false},
+      {"..", false},
+      {"MAKEFILE", false},
+      {"A.B.C", true},
+      {"CON.TXT", false},
   };
   for (const auto& [component, lookup] : rows)
     EXPECT_EQ(is_host_name_lookup(component), lookup) << component;

@@ -127,7 +127,8 @@ TEST(HeaderBar, LongSpecificationsAndMemoryFigures) {
   draw_header(spec);
   EXPECT_EQ(spec, "C:\\" + std::string(40, 'A') + "\\*.*");
   EXPECT_EQ(fake.text()[0], spec + "       Free: 640k  3-07-89  1:07p");
-  EXPECT_EQ(fake.attributes()[0], std::string(40, 'S') + std::string(25, 'F') + std::string(15, 'D'));
+  EXPECT_EQ(fake.attributes()[0],
+            std::string(40, 'S') + std::string(25, 'F') + std::string(15, 'D'));
 
   std::string longer = "C:\\" + std::string(100, 'B') + "\\*.*";
   draw_header(longer);
@@ -138,9 +139,9 @@ TEST(HeaderBar, LongSpecificationsAndMemoryFigures) {
   EXPECT_EQ(fake.text()[1], "");
 
   const std::pair<uint64_t, const char*> memory[] = {
-      {640 * 1024, "640k"},           {1000 * 1024, "1000k"},    {1023 * 1024, "1023k"},
-      {1024 * 1024, "  1M"},          {24ull << 30, " 24G"},     {3ull << 40, "  3T"},
-      {5000ull << 40, "5000T"},       {512, "  0k"},
+      {640 * 1024, "640k"},     {1000 * 1024, "1000k"}, {1023 * 1024, "1023k"},
+      {1024 * 1024, "  1M"},    {24ull << 30, " 24G"},  {3ull << 40, "  3T"},
+      {5000ull << 40, "5000T"}, {512, "  0k"},
   };
   for (const auto& [bytes, text] : memory) EXPECT_EQ(memory_figure(bytes), text) << bytes;
 }
@@ -180,7 +181,8 @@ TEST(SummaryLine, UnknownDriveShowsZeroes) {
   entry_count = 0;
   VioSetCurPos(1, 0);
   draw_summary("Q:\\*.*", 0);
-  EXPECT_EQ(fake.text()[1], "Bytes Used:          0  in   0 Files.    Bytes Free:           0  of           0");
+  EXPECT_EQ(fake.text()[1],
+            "Bytes Used:          0  in   0 Files.    Bytes Free:           0  of           0");
 }
 
 }  // namespace

@@ -9,9 +9,11 @@ std::string find_control_bytes(const std::string& bytes) {
     if (bytes[pos] == '\x1b') {
       if (pos + 1 < bytes.size() && bytes[pos + 1] == '[') {
         size_t end = pos + 2;
-        while (end < bytes.size() && (static_cast<uint8_t>(bytes[end]) < 0x40 || static_cast<uint8_t>(bytes[end]) > 0x7e)) {
+        while (end < bytes.size() && (static_cast<uint8_t>(bytes[end]) < 0x40 ||
+                                      static_cast<uint8_t>(bytes[end]) > 0x7e)) {
           uint8_t b = static_cast<uint8_t>(bytes[end]);
-          if (b < 0x20 || b > 0x3f) return "a broken control sequence at byte " + std::to_string(pos);
+          if (b < 0x20 || b > 0x3f)
+            return "a broken control sequence at byte " + std::to_string(pos);
           ++end;
         }
         pos = end + 1;

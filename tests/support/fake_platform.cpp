@@ -97,7 +97,8 @@ Answer<std::unique_ptr<DirectorySearch>> FakeDrives::find(std::string_view path,
   std::string_view dir_part = cut == std::string_view::npos ? "" : path.substr(0, cut + 1);
 
   std::vector<std::string> where;
-  if (dir_part.empty() || (dir_part[0] != '\\' && dir_part[0] != '/')) where = drive->second.current;
+  if (dir_part.empty() || (dir_part[0] != '\\' && dir_part[0] != '/'))
+    where = drive->second.current;
   for (const std::string& part : split_components(dir_part)) {
     if (part == ".") continue;
     if (part == "..") {

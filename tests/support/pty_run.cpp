@@ -22,7 +22,9 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
                      const std::vector<std::string>& env, int rows, int cols,
                      std::vector<std::string> keys, double timeout) {
   PtyResult result;
-  struct winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
+  struct winsize size {
+    static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0
+  };
   int master = -1;
   pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid == 0) {
@@ -40,7 +42,8 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
   size_t output_at_last_key = 0;
   auto last_key = std::chrono::steady_clock::now();
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       kill(pid, SIGKILL);
       result.timed_out = true;
@@ -56,7 +59,9 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       continue;
     }
-    struct pollfd p{master, POLLIN, 0};
+    struct pollfd p {
+      master, POLLIN, 0
+    };
     if (poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100))) > 0) {
       std::array<char, 65536> buffer;
       ssize_t n = read(master, buffer.data(), buffer.size());

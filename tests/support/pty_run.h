@@ -34,4 +34,3 @@ struct ShellResult {
   int status = -1;
 };
 ShellResult run_shell(const std::string& command);
-

@@ -24,7 +24,9 @@ static std::atomic<unsigned> next_server{0};
 Tmux::Tmux(int cols, int rows, const std::string& dir)
     : socket_("corvane-test-" + std::to_string(getpid()) + "-" + std::to_string(next_server++)) {
   run("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
-      " -c " + quote(dir) + " 'env -i PATH=/usr/bin:/bin HOME=/ TERM=screen LANG=C.UTF-8 TZ=UTC PS1=\"$ \" bash --norc --noprofile'");
+      " -c " + quote(dir) +
+      " 'env -i PATH=/usr/bin:/bin HOME=/ TERM=screen LANG=C.UTF-8 TZ=UTC PS1=\"$ \" bash --norc "
+      "--noprofile'");
   run("set-option -g status off");
   // Keys sent before the shell reads its terminal could be echoed twice or lost.
   wait_until(
@@ -93,17 +95,25 @@ std::vector<std::string> Tmux::attributes() const {
         if (line[end] == 'm') {
           std::vector<int> params;
           std::istringstream list(line.substr(pos + 2, end - pos - 2));
-          for (std::string p; std::getline(list, p, ';');) params.push_back(p.empty() ? 0 : std::atoi(p.c_str()));
+          for (std::string p; std::getline(list, p, ';');)
+            params.push_back(p.empty() ? 0 : std::atoi(p.c_str()));
           if (params.empty()) params.push_back(0);
           for (size_t i = 0; i < params.size(); ++i) {
             int p = params[i];
-            if (p == 0) fg = bg = -1;
-            else if (p >= 30 && p <= 37) fg = cga_of(p - 30);
-            else if (p >= 90 && p <= 97) fg = cga_of(p - 90 + 8);
-            else if (p >= 40 && p <= 47) bg = cga_of(p - 40);
-            else if (p >= 100 && p <= 107) bg = cga_of(p - 100 + 8);
-            else if (p == 39) fg = -1;
-            else if (p == 49) bg = -1;
+            if (p == 0)
+              fg = bg = -1;
+            else if (p >= 30 && p <= 37)
+              fg = cga_of(p - 30);
+            else if (p >= 90 && p <= 97)
+              fg = cga_of(p - 90 + 8);
+            else if (p >= 40 && p <= 47)
+              bg = cga_of(p - 40);
+            else if (p >= 100 && p <= 107)
+              bg = cga_of(p - 100 + 8);
+            else if (p == 39)
+              fg = -1;
+            else if (p == 49)
+              bg = -1;
             else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
               (p == 38 ? fg : bg) = cga_of(params[i + 2] & 15);
               i += 2;

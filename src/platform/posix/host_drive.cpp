@@ -27,7 +27,8 @@ Answer<std::unique_ptr<DirectorySearch>> HostDrives::find(std::string_view spec,
     spec.remove_prefix(2);
   }
   size_t cut = spec.find_last_of("\\/");
-  std::string_view directory = cut == std::string_view::npos ? std::string_view{} : spec.substr(0, cut + 1);
+  std::string_view directory =
+      cut == std::string_view::npos ? std::string_view{} : spec.substr(0, cut + 1);
   std::string_view final_component = cut == std::string_view::npos ? spec : spec.substr(cut + 1);
 
   HostResult<Fd> dir = resolve_directory(directory, cache_);

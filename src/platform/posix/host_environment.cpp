@@ -27,7 +27,8 @@ HostMode decide_host_mode(const HostFacts& facts) {
     mode.cols = std::min<uint16_t>(mode.terminal.cols, 255);
   }
   if (facts.stdout_is_terminal)
-    mode.keys = facts.stdin_is_terminal ? KeySource::standard_input : KeySource::controlling_terminal;
+    mode.keys =
+        facts.stdin_is_terminal ? KeySource::standard_input : KeySource::controlling_terminal;
   return mode;
 }
 
@@ -57,7 +58,7 @@ TerminalSize terminal_size(uint16_t rows, uint16_t cols) {
 }
 
 TerminalSize read_terminal_size() {
-  struct winsize size{};
+  struct winsize size {};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return TerminalSize{0, 0};
   return TerminalSize{size.ws_row, size.ws_col};
 }

@@ -1,8 +1,8 @@
 // What a search shows of a host entry: its kind, size and last write.
 #pragma once
 
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 
 #include "services.h"
 

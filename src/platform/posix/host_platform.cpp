@@ -119,7 +119,8 @@ std::string HostPlatform::argument_text(const char* argument) const {
   size_t from_left = in.size();
   char* to = out.data();
   size_t to_left = out.size();
-  while (from_left > 0 && iconv(convert, &from, &from_left, &to, &to_left) == static_cast<size_t>(-1)) {
+  while (from_left > 0 &&
+         iconv(convert, &from, &from_left, &to, &to_left) == static_cast<size_t>(-1)) {
     if (errno != EILSEQ && errno != EINVAL) break;
     *to++ = '_';
     --to_left;

@@ -21,8 +21,12 @@ uint16_t KeyReader::char_in(KBDKEYINFO* key) {
     if (input_ended_) return ERROR_KBD_NO_INPUT;
     Wakes wakes = guard_.take_wakes();
     if (wakes.resized || wakes.continued) on_wake_(wakes);
-    struct pollfd in{fd_, POLLIN, 0};
-    struct timespec escape_wait{0, ESCAPE_TIMEOUT_MS * 1000000L};
+    struct pollfd in {
+      fd_, POLLIN, 0
+    };
+    struct timespec escape_wait {
+      0, ESCAPE_TIMEOUT_MS * 1000000L
+    };
     int ready = ppoll(&in, 1, decoder_.pending() ? &escape_wait : nullptr, &waiting);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {

@@ -13,7 +13,9 @@ bool ScreenOutput::write(std::string_view bytes) {
     ssize_t n = fd_ < 0 ? (errno = EBADF, -1) : ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
-      struct pollfd out{fd_, POLLOUT, 0};
+      struct pollfd out {
+        fd_, POLLOUT, 0
+      };
       poll(&out, 1, -1);
       continue;
     }

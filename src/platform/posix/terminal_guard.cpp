@@ -46,7 +46,7 @@ void on_stop_signal(int) {
   give_back_terminal();
   TerminalGuard::raise_default(SIGTSTP);
   // Continued: take the terminal again; the screen is repainted when the program next waits.
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = on_stop_signal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGTSTP, &action, nullptr);
@@ -91,7 +91,7 @@ TerminalGuard::TerminalGuard(int key_fd, bool watch_resizes) {
   restore_length = 0;
   resized = 0;
   continued = 0;
-  struct sigaction action{};
+  struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = on_fatal_signal;
   for (int sig : FATAL_SIGNALS) sigaction(sig, &action, nullptr);

@@ -13,28 +13,17 @@ constexpr uint8_t FN = 0;      // lead code of a function key and an Alt key
 // The scan code of a grey cursor-block key by its virtual-key code, or 0.
 uint8_t cursor_block_scan(WORD vk) {
   switch (vk) {
-    case VK_UP:
-      return 0x48;
-    case VK_DOWN:
-      return 0x50;
-    case VK_LEFT:
-      return 0x4B;
-    case VK_RIGHT:
-      return 0x4D;
-    case VK_HOME:
-      return 0x47;
-    case VK_END:
-      return 0x4F;
-    case VK_PRIOR:
-      return 0x49;
-    case VK_NEXT:
-      return 0x51;
-    case VK_INSERT:
-      return 0x52;
-    case VK_DELETE:
-      return 0x53;
-    default:
-      return 0;
+    case VK_UP: return 0x48;
+    case VK_DOWN: return 0x50;
+    case VK_LEFT: return 0x4B;
+    case VK_RIGHT: return 0x4D;
+    case VK_HOME: return 0x47;
+    case VK_END: return 0x4F;
+    case VK_PRIOR: return 0x49;
+    case VK_NEXT: return 0x51;
+    case VK_INSERT: return 0x52;
+    case VK_DELETE: return 0x53;
+    default: return 0;
   }
 }
 
@@ -60,10 +49,8 @@ bool modifier_only(WORD vk) {
     case VK_NUMLOCK:
     case VK_SCROLL:
     case VK_LWIN:
-    case VK_RWIN:
-      return true;
-    default:
-      return false;
+    case VK_RWIN: return true;
+    default: return false;
   }
 }
 

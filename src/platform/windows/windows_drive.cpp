@@ -232,8 +232,7 @@ std::optional<size_t> named_entry(const std::vector<RawEntry>& entries,
 
 uint16_t service_error(DWORD error) {
   switch (error) {
-    case 0:
-      return NO_ERROR;
+    case 0: return NO_ERROR;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
@@ -241,29 +240,22 @@ uint16_t service_error(DWORD error) {
     case ERROR_BAD_NET_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_CANT_RESOLVE_FILENAME:
-      return ERROR_PATH_NOT_FOUND;
-    case ERROR_DIRECTORY:
-      return ERROR_DIRECTORY;
+    case ERROR_CANT_RESOLVE_FILENAME: return ERROR_PATH_NOT_FOUND;
+    case ERROR_DIRECTORY: return ERROR_DIRECTORY;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-    case ERROR_CANT_ACCESS_FILE:
-      return ERROR_ACCESS_DENIED;
-    case ERROR_INVALID_DRIVE:
-      return ERROR_INVALID_DRIVE;
+    case ERROR_CANT_ACCESS_FILE: return ERROR_ACCESS_DENIED;
+    case ERROR_INVALID_DRIVE: return ERROR_INVALID_DRIVE;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ERROR_NOT_ENOUGH_MEMORY;
+    case ERROR_OUTOFMEMORY: return ERROR_NOT_ENOUGH_MEMORY;
     case ERROR_NOT_READY:
     case ERROR_CRC:
     case ERROR_SECTOR_NOT_FOUND:
     case ERROR_READ_FAULT:
     case ERROR_IO_DEVICE:
     case ERROR_UNEXP_NET_ERR:
-    case ERROR_NETNAME_DELETED:
-      return ERROR_READ_FAULT;
-    default:
-      return ERROR_GEN_FAILURE;
+    case ERROR_NETNAME_DELETED: return ERROR_READ_FAULT;
+    default: return ERROR_GEN_FAILURE;
   }
 }
 

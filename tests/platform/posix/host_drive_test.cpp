@@ -158,7 +158,8 @@ TEST_F(HostDriveTest, WhatStopsAPathIsNamedAsWhatItIs) {
       {"\\LOCKED\\INNER\\*.*", ERROR_ACCESS_DENIED},
   };
   AsUnprivilegedUser user;
-  for (const auto& [rest, error] : rows) EXPECT_EQ(search(drives, base + rest).first_result, error) << rest;
+  for (const auto& [rest, error] : rows)
+    EXPECT_EQ(search(drives, base + rest).first_result, error) << rest;
 }
 
 TEST(HostWorkingDirectory, NamedByThePathTheProcessIsInNotABindMountOfIt) {

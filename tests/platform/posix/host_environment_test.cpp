@@ -15,6 +15,8 @@ TEST(HostMode, DecidesFromTheFacts) {
     uint16_t terminal_rows = 25, terminal_cols = 80;
     Colours colours = Colours::full;
   };
+  // One case a row.
+  // clang-format off
   const Row rows[] = {
       {"terminal", {true, true, "xterm", "UTF-8", 40, 100}, ScreenMode::terminal,
        KeySource::standard_input, 40, 100, Charset::utf8, 40, 100},
@@ -44,6 +46,7 @@ TEST(HostMode, DecidesFromTheFacts) {
       {"C locale", {true, true, "xterm", "ANSI_X3.4-1968", 25, 80}, ScreenMode::terminal,
        KeySource::standard_input, 25, 80, Charset::ascii},
   };
+  // clang-format on
   for (const Row& row : rows) {
     HostMode mode = decide_host_mode(row.facts);
     EXPECT_EQ(mode.screen, row.screen) << row.name;

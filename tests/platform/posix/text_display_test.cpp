@@ -23,7 +23,7 @@ class TextDisplayTest : public ::testing::Test {
   }
   void TearDown() override { ::close(fd); }
   size_t written() const {
-    struct stat st{};
+    struct stat st {};
     fstat(fd, &st);
     return static_cast<size_t>(st.st_size);
   }
