@@ -40,12 +40,15 @@ ShellResult run_in(const std::string& dir, const std::string& argument) {
   return run_shell("cd " + quote(dir) + " && TZ=UTC " + BINARY + " " + argument + " | cat");
 }
 
-// The header line of a text-mode listing (the row after the title lines), up to "Free:".
+// The part of a text-mode listing's header line (the row after the title lines) that the
+// specification can take: its first 63 columns, blanks after it dropped. A long specification
+// covers "Free:" and the memory figure; a short one leaves them after it.
 std::string header_spec(const std::string& out) {
   size_t start = out.find("Sorting...");
   start = start == std::string::npos ? 0 : out.find('\n', start) + 1;
-  std::string line = out.substr(start, out.find('\n', start) - start);
-  line = line.substr(0, line.find("Free:"));
+  std::string line = out.substr(start, out.find('\n', start) - start).substr(0, 63);
+  size_t free = line.find("  Free:");
+  if (free != std::string::npos) line.resize(free);
   return line.substr(0, line.find_last_not_of(' ') + 1);
 }
 
@@ -89,7 +92,7 @@ TEST(Arguments, HostNamesOfAnyLengthListWhatTheUserMeant) {
     EXPECT_EQ(exit_code(run.status), 0) << row.argument << "\n" << run.out << run.err;
     EXPECT_EQ(run.err, "") << row.argument;
     std::string spec = header_spec(run.out);
-    EXPECT_TRUE(spec.ends_with(row.spec_end)) << row.argument << ": " << spec;
+    EXPECT_NE(spec.find(row.spec_end), std::string::npos) << row.argument << ": " << spec;
     EXPECT_EQ(spec.find('/'), std::string::npos) << spec;
     for (const char* name : row.listed)
       EXPECT_NE(run.out.find(name), std::string::npos) << row.argument << " " << name;

@@ -16,7 +16,9 @@ const std::string BINARY = CORVANE_BINARY;
 
 TEST(OutputFailure, AFullDiskKeepsTheMessagesHeldBack) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
-  TempDir tmp;
+  std::string parent = unprivileged_parent();
+  if (parent.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the temporary directory";
+  TempDir tmp(parent);
   chmod(tmp.path().c_str(), 0755);
   tmp.dir("locked");
   chmod((tmp.path() + "/locked").c_str(), 0);

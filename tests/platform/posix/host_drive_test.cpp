@@ -145,21 +145,28 @@ TEST_F(HostDriveTest, ALongFinalComponentIsFirstAHostName) {
 }
 
 TEST_F(HostDriveTest, WhatStopsAPathIsNamedAsWhatItIs) {
-  tmp.dir("locked/inner");
   tmp.file("plain.txt");
   ASSERT_EQ(symlink("loop", (tmp.path() + "/loop").c_str()), 0);
-  chmod(tmp.path().c_str(), 0755);
-  chmod((tmp.path() + "/locked").c_str(), 0);
   std::string base = spec_of(drives, tmp.path(), "");
   const std::pair<std::string, uint16_t> rows[] = {
       {"\\NOSUCH\\*.*", ERROR_PATH_NOT_FOUND},
       {"\\PLAIN.TXT\\*.*", ERROR_DIRECTORY},
       {"\\LOOP\\*.*", ERROR_CANT_RESOLVE_FILENAME},
-      {"\\LOCKED\\INNER\\*.*", ERROR_ACCESS_DENIED},
   };
-  AsUnprivilegedUser user;
   for (const auto& [rest, error] : rows)
     EXPECT_EQ(search(drives, base + rest).first_result, error) << rest;
+
+  // No permission to pass: a directory the user may not search, on the way to another.
+  std::string parent = unprivileged_parent();
+  if (parent.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the temporary directory";
+  TempDir reachable(parent);
+  reachable.dir("locked/inner");
+  chmod((reachable.path() + "/locked").c_str(), 0);
+  // A drive of its own: one drive reads each directory once, before this one was made.
+  HostDrives fresh;
+  std::string locked = spec_of(fresh, reachable.path(), "LOCKED\\INNER\\*.*");
+  AsUnprivilegedUser user;
+  EXPECT_EQ(search(fresh, locked).first_result, ERROR_ACCESS_DENIED);
 }
 
 TEST(HostWorkingDirectory, NamedByThePathTheProcessIsInNotABindMountOfIt) {
