@@ -1,6 +1,9 @@
 #include "host_search.h"
 
 #include <dirent.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -333,6 +336,11 @@ std::unique_ptr<DirectorySearch> search_while_reading(int dir, DirNames& names, 
       chosen.push_back(static_cast<uint32_t>(batch.first + k));
     }
   }
+#ifdef __GLIBC__
+  // The read's batches were many small blocks, all freed by now; the allocator keeps such
+  // memory for the process unless asked to give it back, and what comes next takes large ones.
+  malloc_trim(0);
+#endif
   search->name(names.short_names(), chosen);
   if (names.error) search->set_read_error(service_code(*names.error));
   return search;
