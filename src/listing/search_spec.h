@@ -1,4 +1,5 @@
-// The search specification: drive, directory and 8.3 pattern, from the command-line argument.
+// The search specification: drive, directory and final component (an 8+3 pattern or a name),
+// from the command-line argument.
 #pragma once
 
 #include <cstddef>
