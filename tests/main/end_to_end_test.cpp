@@ -198,15 +198,7 @@ TEST(TextMode, PipeGivesLinesAndNeverWaits) {
     lines.push_back(out.substr(pos, end - pos));
     pos = end + 1;
   }
-  ASSERT_GE(lines.size(), 30u);
-  EXPECT_EQ(lines[0], "Corvane Program 1.0");
-  EXPECT_EQ(lines[1], "Sorting...");
-  EXPECT_NE(lines[2].find("LISTED\\*.*"), std::string::npos);
-  EXPECT_EQ(lines[3], listed::PAGED_FIRST_ENTRIES);
-  EXPECT_EQ(lines[26], "Press any key to continue");
-  EXPECT_NE(lines[27].find("LISTED\\*.*"), std::string::npos);
-  EXPECT_EQ(lines.back().substr(0, 11), "Bytes Used5");
-  EXPECT_NE(lines.back().find(listed::PAGED_COUNT), std::string::npos);
+  listed::expect_paged_lines(lines);
 }
 
 }  // namespace

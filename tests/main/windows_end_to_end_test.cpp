@@ -69,52 +69,6 @@ struct Fixture {
 // is, by the short names of every directory from the root.
 const std::regex HEADER_SPEC(R"(C:\\.*\\LISTED\\\*\.\* +)");
 
-// A row as capture-pane -e gives it, one legend letter a cell ('?' for the terminal's default
-// colours or colours the program never uses); the colours in force at its start are those
-// the row before left.
-std::string attribute_row(const std::string& styled, int& fg, int& bg) {
-  std::string row;
-  for (size_t pos = 0; pos < styled.size();) {
-    if (styled.compare(pos, 2, "\x1b[") == 0) {
-      size_t end = styled.find_first_of("ABCDEFGHJKSTfmnsu", pos + 2);
-      if (end == std::string::npos) break;
-      if (styled[end] == 'm') {
-        std::vector<int> params;
-        std::istringstream list(styled.substr(pos + 2, end - pos - 2));
-        for (std::string p; std::getline(list, p, ';');)
-          params.push_back(p.empty() ? 0 : std::stoi(p));
-        if (params.empty()) params.push_back(0);
-        for (size_t i = 0; i < params.size(); ++i) {
-          int p = params[i];
-          if (p == 0)
-            fg = bg = -1;
-          else if (p >= 30 && p <= 37)
-            fg = cga_of(p - 30);
-          else if (p >= 90 && p <= 97)
-            fg = cga_of(p - 90 + 8);
-          else if (p >= 40 && p <= 47)
-            bg = cga_of(p - 40);
-          else if (p >= 100 && p <= 107)
-            bg = cga_of(p - 100 + 8);
-          else if (p == 39)
-            fg = -1;
-          else if (p == 49)
-            bg = -1;
-          else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
-            (p == 38 ? fg : bg) = cga_of(params[i + 2] & 15);
-            i += 2;
-          }
-        }
-      }
-      pos = end + 1;
-      continue;
-    }
-    decode_utf8(styled, pos);
-    row += fg < 0 || bg < 0 ? '?' : attribute_letter(static_cast<uint8_t>(bg << 4 | fg));
-  }
-  return row;
-}
-
 // A private tmux server with one window of 80x25 whose shell can start corvane.exe under Wine.
 class WineTmux {
  public:
@@ -491,14 +445,7 @@ TEST(WindowsTextMode, PipeGivesCrLfLinesAndNeverWaits) {
     EXPECT_EQ(lines.back().find_first_of("\r\n"), std::string::npos);
     pos = end + 2;
   }
-  ASSERT_GE(lines.size(), 30u);
-  EXPECT_EQ(lines[0], "Corvane Program 1.0");
-  EXPECT_EQ(lines[1], "Sorting...");
-  EXPECT_NE(lines[2].find("LISTED\\*.*"), std::string::npos);
-  EXPECT_EQ(lines[3], listed::PAGED_FIRST_ENTRIES);
-  EXPECT_EQ(lines[26], "Press any key to continue");
-  EXPECT_EQ(lines.back().substr(0, 11), "Bytes Used5");
-  EXPECT_NE(lines.back().find(listed::PAGED_COUNT), std::string::npos);
+  listed::expect_paged_lines(lines);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // source of expected rows, so that the POSIX and the Windows build are held to the same screen.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <regex>
@@ -70,5 +72,19 @@ inline const std::regex SUMMARY(
 inline const std::string PAGED_FIRST_ENTRIES =
     "HIDDEN~1             0  2-03-01  4:05a ││ FILE21  .DAT         0  2-03-01  4:05a";
 inline const std::string PAGED_COUNT = " 70 Files.";
+
+// Checks the lines of that paged listing in a pipe: the banner, the first page, the pause, the
+// next page's header and the summary.
+inline void expect_paged_lines(const std::vector<std::string>& lines) {
+  ASSERT_GE(lines.size(), 30u);
+  EXPECT_EQ(lines[0], "Corvane Program 1.0");
+  EXPECT_EQ(lines[1], "Sorting...");
+  EXPECT_NE(lines[2].find("LISTED\\*.*"), std::string::npos);
+  EXPECT_EQ(lines[3], PAGED_FIRST_ENTRIES);
+  EXPECT_EQ(lines[26], "Press any key to continue");
+  EXPECT_NE(lines[27].find("LISTED\\*.*"), std::string::npos);
+  EXPECT_EQ(lines.back().substr(0, 11), "Bytes Used5");
+  EXPECT_NE(lines.back().find(PAGED_COUNT), std::string::npos);
+}
 
 }  // namespace listed

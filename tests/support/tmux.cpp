@@ -86,48 +86,7 @@ std::vector<std::string> Tmux::attributes() const {
   std::vector<std::string> rows;
   std::istringstream in(run("capture-pane -p -e -t 0"));
   int fg = -1, bg = -1;  // -1: the terminal's default
-  for (std::string line; std::getline(in, line);) {
-    std::string row;
-    for (size_t pos = 0; pos < line.size();) {
-      if (line[pos] == '\x1b' && pos + 1 < line.size() && line[pos + 1] == '[') {
-        size_t end = line.find_first_of("ABCDEFGHJKSTfmnsu", pos + 2);
-        if (end == std::string::npos) break;
-        if (line[end] == 'm') {
-          std::vector<int> params;
-          std::istringstream list(line.substr(pos + 2, end - pos - 2));
-          for (std::string p; std::getline(list, p, ';');)
-            params.push_back(p.empty() ? 0 : std::atoi(p.c_str()));
-          if (params.empty()) params.push_back(0);
-          for (size_t i = 0; i < params.size(); ++i) {
-            int p = params[i];
-            if (p == 0)
-              fg = bg = -1;
-            else if (p >= 30 && p <= 37)
-              fg = cga_of(p - 30);
-            else if (p >= 90 && p <= 97)
-              fg = cga_of(p - 90 + 8);
-            else if (p >= 40 && p <= 47)
-              bg = cga_of(p - 40);
-            else if (p >= 100 && p <= 107)
-              bg = cga_of(p - 100 + 8);
-            else if (p == 39)
-              fg = -1;
-            else if (p == 49)
-              bg = -1;
-            else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
-              (p == 38 ? fg : bg) = cga_of(params[i + 2] & 15);
-              i += 2;
-            }
-          }
-        }
-        pos = end + 1;
-        continue;
-      }
-      decode_utf8(line, pos);
-      row += fg < 0 || bg < 0 ? '?' : attribute_letter(static_cast<uint8_t>(bg << 4 | fg));
-    }
-    rows.push_back(row);
-  }
+  for (std::string line; std::getline(in, line);) rows.push_back(attribute_row(line, fg, bg));
   return rows;
 }
 
