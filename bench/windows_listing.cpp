@@ -1,10 +1,12 @@
 // Windows: how long corvane.exe takes to list a directory of long names, next to a plain
 // FindFirstFileExW loop over the same directory that does nothing else, in the same run.
 //
-//   windows_listing CORVANE.EXE [ENTRIES [ROUNDS]]
+//   windows_listing CORVANE.EXE [ENTRIES [ROUNDS [DIRECTORY]]]
 //
-// Makes the directory under the temporary directory, times each way ROUNDS times interleaved
-// and prints the medians; corvane writes its text-mode listing to NUL.
+// Makes the directory under the temporary directory (or lists DIRECTORY, made beforehand, as
+// under Wine, where the host makes 20,000 files far faster than the Windows calls do), times
+// each way ROUNDS times interleaved and prints the medians; corvane writes its text-mode
+// listing to NUL.
 #include <windows.h>
 
 #include <algorithm>
@@ -68,26 +70,31 @@ double median(std::vector<double> times) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: windows_listing CORVANE.EXE [ENTRIES [ROUNDS]]\n");
+    std::fprintf(stderr, "usage: windows_listing CORVANE.EXE [ENTRIES [ROUNDS [DIRECTORY]]]\n");
     return 2;
   }
   std::wstring program(argv[1], argv[1] + std::strlen(argv[1]));
   const int entries = argc > 2 ? std::atoi(argv[2]) : 20000;
   const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
 
-  wchar_t temp[MAX_PATH + 1];
-  GetTempPathW(MAX_PATH + 1, temp);
-  std::wstring dir =
-      std::wstring(temp) + L"corvane-bench-" + std::to_wstring(GetCurrentProcessId());
-  CreateDirectoryW(dir.c_str(), nullptr);
-  double made = seconds_of([&] {
-    for (int i = 0; i < entries; ++i) {
-      std::wstring name =
-          dir + L"\\a long file name of the benchmark " + std::to_wstring(i) + L".text";
-      CloseHandle(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
-    }
-  });
-  std::printf("%d long names made in %.2f s\n", entries, made);
+  const bool made_before = argc > 4;
+  std::wstring dir;
+  if (made_before) {
+    dir.assign(argv[4], argv[4] + std::strlen(argv[4]));
+  } else {
+    wchar_t temp[MAX_PATH + 1];
+    GetTempPathW(MAX_PATH + 1, temp);
+    dir = std::wstring(temp) + L"corvane-bench-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(dir.c_str(), nullptr);
+    double made = seconds_of([&] {
+      for (int i = 0; i < entries; ++i) {
+        std::wstring name =
+            dir + L"\\a long file name of the benchmark " + std::to_wstring(i) + L".text";
+        CloseHandle(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+      }
+    });
+    std::printf("%d long names made in %.2f s\n", entries, made);
+  }
 
   std::vector<double> basic, standard, corvane;
   for (int round = 0; round < rounds; ++round) {
@@ -101,6 +108,7 @@ int main(int argc, char** argv) {
   std::printf("  FindFirstFileExW loop, FindExInfoStandard  %8.3f s\n", median(standard));
   std::printf("  corvane.exe, text mode to NUL              %8.3f s\n", median(corvane));
 
+  if (made_before) return 0;
   for (int i = 0; i < entries; ++i)
     DeleteFileW(
         (dir + L"\\a long file name of the benchmark " + std::to_wstring(i) + L".text").c_str());
