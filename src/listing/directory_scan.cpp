@@ -42,12 +42,6 @@ void put_name_text(DirEntry& entry, std::string_view name, std::string_view exte
 constexpr size_t FOUND_BLOCK = 65536;
 constexpr size_t PARALLEL_THRESHOLD = 4096;
 
-// The size an entry counts with toward the bytes used: none for a directory.
-uint64_t counted_size(const FILEFINDBUF& found) {
-  uint16_t kind = found.attrFile & SEARCH_ATTRIBUTES;
-  return kind == FILE_DIRECTORY || kind == (FILE_DIRECTORY | FILE_HIDDEN) ? 0 : found.cbFile;
-}
-
 void format_entry(const FILEFINDBUF& found, DirEntry& entry) {
   PathParts parts = split_path(std::string_view(found.achName, found.cchName));
   if (parts.extension == ".") {
@@ -98,8 +92,9 @@ void add_entries(const std::vector<FILEFINDBUF>& found, uint64_t* bytes_used) {
   parallel_for(found.size(), PARALLEL_THRESHOLD, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) format_entry(found[i], entry_table[first + i]);
   });
-  for (const FILEFINDBUF& entry : found) {
-    uint64_t size = counted_size(entry);
+  for (size_t i = 0; i < found.size(); ++i) {
+    // A directory, as its formatting found it, counts with no size.
+    uint64_t size = entry_table[first + i].category == CAT_DIRECTORY ? 0 : found[i].cbFile;
     // Past 2^64 bytes the total stays at its largest value rather than wrap round to a small one.
     *bytes_used = size > UINT64_MAX - *bytes_used ? UINT64_MAX : *bytes_used + size;
   }

@@ -42,8 +42,7 @@ Answer<std::unique_ptr<DirectorySearch>> HostDrives::find(std::string_view spec,
   if (!readable(fd)) return failure<Found>(HostError{"open", EACCES});
   // The search holds what it lists; the names themselves, most of the memory a large directory
   // takes, are let go with it, as nothing later in a run reads them.
-  std::shared_ptr<DirNames> names = cache_.read_before(fd);
-  cache_.forget(fd);
+  std::shared_ptr<DirNames> names = cache_.take(fd);
   Found search;
   if (!names && selects_every_entry(final_component)) {
     // The usual listing of a directory not read before: its metadata is read as its names are.

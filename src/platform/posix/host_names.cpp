@@ -81,15 +81,14 @@ std::shared_ptr<DirNames> NameCache::names_of(int dir) {
   return slot;
 }
 
-std::shared_ptr<DirNames> NameCache::read_before(int dir) const {
+std::shared_ptr<DirNames> NameCache::take(int dir) {
   std::optional<std::pair<dev_t, ino_t>> id = identity(dir);
   if (!id) return nullptr;
   auto found = read_.find(*id);
-  return found == read_.end() ? nullptr : found->second;
-}
-
-void NameCache::forget(int dir) {
-  if (std::optional<std::pair<dev_t, ino_t>> id = identity(dir)) read_.erase(*id);
+  if (found == read_.end()) return nullptr;
+  std::shared_ptr<DirNames> names = std::move(found->second);
+  read_.erase(found);
+  return names;
 }
 
 std::string exact_cp437(std::string_view host_name) { return cp437_from_utf8(host_name, '\0'); }

@@ -62,10 +62,9 @@ class NameCache {
  public:
   // The names of the open directory dir, read now or earlier in the run.
   std::shared_ptr<DirNames> names_of(int dir);
-  // The names of dir where they were read earlier in the run; none otherwise.
-  std::shared_ptr<DirNames> read_before(int dir) const;
-  // Lets the names of dir go (they are not needed again).
-  void forget(int dir);
+  // The names of dir where they were read earlier in the run, none otherwise; either way the
+  // cache lets them go (they are not needed again).
+  std::shared_ptr<DirNames> take(int dir);
 
  private:
   std::map<std::pair<dev_t, ino_t>, std::shared_ptr<DirNames>> read_;
