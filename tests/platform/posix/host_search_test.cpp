@@ -27,9 +27,11 @@ std::vector<Found> everything_found(DirectorySearch& search) {
 }
 
 // Enough entries for many batches, of every kind a search tells apart, and names whose aliases
-// depend on all the others.
+// depend on all the others. They are listed in a directory of the test's own below the
+// temporary directory, so that ".." is one nothing else writes to while the two searches run.
 TEST(SearchWhileReading, FindsWhatASearchAfterTheReadFinds) {
-  TempDir tmp;
+  TempDir top;
+  TempDir tmp(top.path());
   for (int i = 0; i < 6000; ++i) {
     std::string number = std::to_string(i);
     if (i % 5 == 0)
