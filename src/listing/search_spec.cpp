@@ -33,9 +33,11 @@ void match_everything(PathParts& parts) {
 
 }  // namespace
 
+bool names_drive(std::string_view argument) { return argument.size() >= 2 && argument[1] == ':'; }
+
 PathParts split_path(std::string_view path) {
   PathParts parts;
-  if (path.size() >= 2 && path[1] == ':') {
+  if (names_drive(path)) {
     parts.drive = path.substr(0, 2);
     path.remove_prefix(2);
   }
@@ -93,7 +95,7 @@ const char* resolve_search_spec(std::string& argument, SpecStatus* status) {
 
   uint16_t cwd_error = NO_ERROR;
   std::string current;
-  if (argument.size() >= 2 && argument[1] == ':') {
+  if (names_drive(argument)) {
     current.assign(1, argument[0]);
     current += ":\\";
     DosSelectDisk(static_cast<uint16_t>(static_cast<uint8_t>(argument[0]) - 0x40));
@@ -137,4 +139,25 @@ const char* resolve_search_spec(std::string& argument, SpecStatus* status) {
   if (status) *status = outcome;
   std::memcpy(result.data(), spec.c_str(), spec.size() + 1);
   return result.data();
+}
+
+std::string drive_search_spec(std::string_view argument, std::string_view spec) {
+  // The first ":" of an argument that names a drive ends its first character, however many
+  // bytes that character takes in host text.
+  size_t colon = argument.find(':');
+  std::string_view rest = argument;
+  if (colon != std::string_view::npos &&
+      names_drive(cp437_from_host(argument.substr(0, colon + 1))))
+    rest.remove_prefix(colon + 1);
+  PathParts parts = split_path(rest);
+  parts.drive.clear();
+  if (parts.name.empty() && parts.extension.empty()) match_everything(parts);
+  if (parts.extension.empty()) {
+    parts.directory += parts.name;
+    parts.directory += '\\';
+    parts.name.clear();
+    match_everything(parts);
+  }
+  std::string drive = spec.empty() ? std::string() : std::string(spec.substr(0, 1));
+  return join_path(drive, parts.directory, parts.name, parts.extension);
 }

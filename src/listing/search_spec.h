@@ -40,3 +40,16 @@ enum class SpecStatus {
 // a text owned by this function, valid until its next call; status, when given, says whether it
 // is usable.
 const char* resolve_search_spec(std::string& argument, SpecStatus* status = nullptr);
+
+// Whether an argument starts with a drive: a first character followed by ":". The same for an
+// argument in host text and its CP437 form, character for character.
+bool names_drive(std::string_view argument);
+
+// The specification the drive searches for an argument in host text, given the specification
+// resolve_search_spec made of its CP437 form: the same drive, by the letter spec gives it (one
+// byte, as every drive letter is), and the argument's own
+// directory and final component, as typed (case and bytes kept, so that a host name is found
+// as it is written), completed as resolve_search_spec completes them. Where the argument leaves
+// out the directory, it stays out: the drive searches its current directory itself rather than
+// resolve the names it gave that directory.
+std::string drive_search_spec(std::string_view argument, std::string_view spec);

@@ -13,7 +13,7 @@ struct CommandLine {
   std::string refused;   // the unknown option, for Action::refuse
 };
 
-// Reads the arguments (CP437). Options come first: -h and --help, --version, and -- which ends
+// Reads the arguments (host text). Options come first: -h and --help, --version, and -- which ends
 // them, so that a name may start with "--". Any other argument starting with "--" in that place
 // is an unknown option; one starting with a single "-" is a name. The first name is listed and
 // every argument after it is ignored, whatever it looks like (a shell's expansion of an unquoted

@@ -49,7 +49,7 @@ ExitStatus run_program(const std::vector<std::string>& arguments) {
     case CommandLine::Action::help: write_lines(usage_text()); return EXIT_LISTED;
     case CommandLine::Action::version: write_lines(version_text()); return EXIT_LISTED;
     case CommandLine::Action::refuse:
-      return refuse("unknown option '" + line.refused +
+      return refuse("unknown option '" + cp437_from_host(line.refused) +
                     "' (try --help; write -- before a name that starts with -)");
     case CommandLine::Action::list: break;
   }
@@ -61,14 +61,15 @@ ExitStatus run_program(const std::vector<std::string>& arguments) {
   return status;
 }
 
-ExitStatus run_sequence(std::string argument) {
+ExitStatus run_sequence(std::string_view argument) {
   VIOMODEINFO mode;
   mode.cb = sizeof mode;
   VioGetMode(&mode);
   mode.col = 80;
   VioSetMode(&mode);
 
-  if (argument.size() > MAX_PATH_TEXT)
+  std::string shown = cp437_from_host(argument);
+  if (shown.size() > MAX_PATH_TEXT)
     return refuse("the argument is longer than " + std::to_string(MAX_PATH_TEXT) + " characters");
 
   uint16_t rows = std::min<uint16_t>(mode.row, 255);
@@ -78,14 +79,15 @@ ExitStatus run_sequence(std::string argument) {
   last_row = static_cast<uint16_t>(rows - 1);
 
   SpecStatus status = SpecStatus::ok;
-  std::string spec = resolve_search_spec(argument, &status);
+  std::string spec = resolve_search_spec(shown, &status);
   if (status == SpecStatus::too_long)
     return refuse("the search specification would be longer than " + std::to_string(MAX_PATH_TEXT) +
                   " characters");
   if (status == SpecStatus::no_current_directory)
     return refuse("the current directory no longer exists or cannot be named");
 
-  uint64_t bytes_used = scan_directory(spec.c_str());
+  // The header shows the specification in CP437; the drive searches the argument as typed.
+  uint64_t bytes_used = scan_directory(drive_search_spec(argument, spec).c_str());
   order_table.resize(entry_count);
   std::iota(order_table.begin(), order_table.end(), 0u);
   sort_listing();

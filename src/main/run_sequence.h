@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // How a run ends.
@@ -13,13 +14,14 @@ enum ExitStatus : int {
   EXIT_OUTPUT_FAILED = 2,
 };
 
-// Runs the program on its command-line arguments (CP437): --help and --version write their
+// Runs the program on its command-line arguments (host text): --help and --version write their
 // text and end; an unknown option is refused; otherwise the first name is listed by
 // run_sequence, and arguments after it are mentioned on standard error as ignored.
 ExitStatus run_program(const std::vector<std::string>& arguments);
 
-// Sets the screen to 80 columns, resolves the argument (CP437) into a search specification,
-// scans, sorts and shows the listing with its header bar and summary line. Refusals write one
-// line through DosPutMessage before anything is drawn; a directory or drive that cannot be
-// reached or read is named after the listing (which is then empty, or not complete).
-ExitStatus run_sequence(std::string argument);
+// Sets the screen to 80 columns, resolves the argument (host text) into a search
+// specification, shown in CP437 and searched as typed, scans, sorts and shows the listing with its
+// header bar and summary line. Refusals write one line through DosPutMessage before anything is
+// drawn; a directory or drive that cannot be reached or read is named after the listing (which is
+// then empty, or not complete).
+ExitStatus run_sequence(std::string_view argument);

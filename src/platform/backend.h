@@ -95,9 +95,10 @@ struct DriveSpace {
 class Drives {
  public:
   virtual ~Drives() = default;
-  // A search of the directory spec names (drive, directory, final component: an 8+3 pattern
-  // or a name). An error when the drive or directory cannot be reached or read at all
-  // (ERROR_INVALID_DRIVE, ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY for a component that is not a
+  // A search of the directory spec names (host text: drive, directory, final component: an 8+3
+  // pattern or a name; a directory without a leading separator, or none, is relative to the
+  // drive's current directory). An error when the drive or directory cannot be reached or read at
+  // all (ERROR_INVALID_DRIVE, ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY for a component that is not a
   // directory, ERROR_ACCESS_DENIED, ERROR_READ_FAULT, ...); a directory without a match gives
   // a search that finds nothing.
   virtual Answer<std::unique_ptr<DirectorySearch>> find(std::string_view spec, uint16_t attr) = 0;
@@ -119,6 +120,8 @@ class System {
   virtual uint16_t date_time(DATETIME* now) = 0;
   virtual uint16_t memory_available(uint64_t* bytes) = 0;
   virtual uint16_t put_message(std::string_view line) = 0;
+  // Host text in CP437 (cp437_from_host).
+  virtual std::string cp437_from_host(std::string_view text) const = 0;
 };
 
 struct Backends {

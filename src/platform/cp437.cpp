@@ -144,9 +144,3 @@ std::string utf8_from_cp437(std::string_view text) {
   for (char c : text) append_utf8(out, CP437_GLYPHS[static_cast<uint8_t>(c)]);
   return out;
 }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return fold(x) == fold(y); });
-}

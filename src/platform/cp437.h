@@ -34,8 +34,11 @@ void append_utf8(std::string& out, char32_t c);
 // control character becomes replacement.
 std::string cp437_from_utf8(std::string_view text, char replacement = '_');
 
+// The CP437 form of a host name (UTF-8) with 0 standing for every character CP437 cannot hold,
+// so that it equals no short name and matches no pattern where such a character stands.
+inline std::string exact_cp437(std::string_view host_name) {
+  return cp437_from_utf8(host_name, '\0');
+}
+
 // Converts CP437 text to UTF-8 by the glyph table.
 std::string utf8_from_cp437(std::string_view text);
-
-// Whether two texts are equal without regard to ASCII case.
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);

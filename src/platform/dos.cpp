@@ -150,3 +150,7 @@ uint16_t DosMemAvail(uint64_t* bytes) {
 uint16_t DosPutMessage(std::string_view line) {
   return installed_backends().system->put_message(line);
 }
+
+std::string cp437_from_host(std::string_view text) {
+  return installed_backends().system->cp437_from_host(text);
+}

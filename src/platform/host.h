@@ -8,7 +8,8 @@
 class Host {
  public:
   virtual ~Host() = default;
-  // The command-line arguments after the program's name, in CP437.
+  // The command-line arguments after the program's name, in host text: as the host gave them
+  // (on POSIX the bytes themselves, on Windows UTF-8).
   virtual const std::vector<std::string>& arguments() const = 0;
   // Shows the screen a last time, gives the terminal back and writes the messages held back.
   // false when the screen could not be written (a full disk), which it then says on standard

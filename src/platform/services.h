@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Error codes returned by the services.
@@ -145,7 +146,9 @@ struct FILEFINDBUF {
 using HDIR = uint16_t;
 inline constexpr HDIR HDIR_CREATE = 0xFFFF;
 
-// Starts a search for the entries matching spec (drive, directory, 8.3 pattern). An entry whose
+// Starts a search for the entries matching spec (host text: drive, directory, and a final
+// component that is an 8+3 pattern or an entry's host name; a directory that does not start
+// with a separator is the drive's current directory's). An entry whose
 // hidden, system or directory bits are not all in attr is passed over. handle must be
 // HDIR_CREATE and receives the new search's handle; count must be 1 on input and is set to the
 // number of entries placed in buffer. When nothing matches, count is 0, the result is
@@ -205,6 +208,11 @@ uint16_t DosGetDateTime(DATETIME* now);
 
 // The memory available to new work, in bytes.
 uint16_t DosMemAvail(uint64_t* bytes);
+
+// Host text (a command-line argument as the host gave it, in the host's own encoding) as the
+// screen shows it: CP437, each character CP437 cannot hold, each control character and each byte
+// not valid in that encoding as "_". One CP437 character stands for each host character.
+std::string cp437_from_host(std::string_view text);
 
 // Puts one line of text (CP437, no line feed) on standard error. On a terminal the line
 // appears once the listing is complete and the terminal is given back.

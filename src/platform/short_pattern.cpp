@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "cp437.h"
 #include "short_names.h"
 
 namespace {
@@ -63,7 +64,7 @@ bool is_host_name_lookup(std::string_view component) {
       component.find_first_of("*?") != std::string_view::npos || component == "." ||
       component == "..")
     return false;
-  std::string upper_cased(component);
+  std::string upper_cased = exact_cp437(component);
   for (char& c : upper_cased) c = static_cast<char>(upper(static_cast<uint8_t>(c)));
   return !is_valid_short_name(upper_cased);
 }

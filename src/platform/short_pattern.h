@@ -20,7 +20,8 @@ ShortPattern compile_pattern(std::string_view pattern);
 // Whether a short name matches a compiled pattern.
 bool matches(const ShortPattern& pattern, std::string_view short_name);
 
-// Whether a search's final component (CP437) names one entry by its host name before it is
-// matched as a pattern: it holds a dot and no wildcard, is not "." or "..", and is not itself a
-// valid 8.3 name in any case (which is matched as a pattern, as it always was).
+// Whether a search's final component (host text, UTF-8) names one entry by its host name before
+// it is matched as a pattern: it holds a dot and no wildcard, is not "." or "..", and is not
+// itself a valid 8.3 name in any case (such a name is matched as a pattern: the short names
+// and the names as typed then agree).
 bool is_host_name_lookup(std::string_view component);

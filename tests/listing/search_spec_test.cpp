@@ -86,6 +86,32 @@ TEST(SearchSpec, LongPathsUpToTheLimit) {
   EXPECT_EQ(status, SpecStatus::ok);
 }
 
+TEST(SearchSpec, TheDriveSearchesTheArgumentAsTyped) {
+  TwoDrives fake;
+  const std::pair<const char*, const char*> rows[] = {
+      {"", "C:*.*"},
+      {"D:", "D:*.*"},
+      {"d:\\", "D:\\*.*"},
+      {"*.c", "C:*.c"},
+      {"c:\\os2\\*.dll", "C:\\os2\\*.dll"},
+      {"Sub", "C:Sub\\*.*"},
+      {"d:Sub", "D:Sub\\*.*"},
+      {"\\", "C:\\*.*"},
+      {"..", "C:.."},
+      {"/home/alice/My Projects", "C:/home/alice/My Projects\\*.*"},
+      {"My Projects/CMakeLists.txt", "C:My Projects/CMakeLists.txt"},
+      {"\u0424\u043e\u0442\u043e", "C:\u0424\u043e\u0442\u043e\\*.*"},  // as its own bytes
+      // A first character of more than one byte before ":" is a drive, as in the header.
+      {"\u00e9:x", "\x82:x\\*.*"},
+      {"1:", "1:*.*"},
+  };
+  for (const auto& [argument, searched] : rows) {
+    std::string shown = cp437_from_host(argument);
+    std::string spec = resolve_search_spec(shown);
+    EXPECT_EQ(drive_search_spec(argument, spec), searched) << argument;
+  }
+}
+
 TEST(SplitPath, PartsAndJoin) {
   PathParts p = split_path("C:\\DIR.X\\NAME.EXT");
   EXPECT_EQ(p.drive, "C:");

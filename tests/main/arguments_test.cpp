@@ -1,7 +1,9 @@
 // Arguments as users type them, run through the built program on a fixture: host names of any
 // length, files by their host names, "/" and "\", relative and absolute, and honest failures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -99,6 +101,75 @@ TEST(Arguments, HostNamesOfAnyLengthListWhatTheUserMeant) {
     EXPECT_NE(run.out.find(std::string("in ") + row.count + " Files."), std::string::npos)
         << row.argument << "\n"
         << run.out;
+  }
+}
+
+TEST(Arguments, NamesInEveryScriptListWhatTheyName) {
+  TempDir tmp;
+  tmp.dir("\u0424\u043e\u0442\u043e");  // Фото
+  tmp.file("\u0424\u043e\u0442\u043e/b.txt");
+  tmp.dir("\u0142\u00f3d\u017a");        // łódź
+  tmp.file("\u65e5\u672c\u8a9e.md", 5);  // 日本語.md
+  struct Row {
+    std::string argument;
+    const char* spec_end;
+    const char* count;
+  };
+  const Row rows[] = {
+      {"\u0424\u043e\u0442\u043e", "\\____\\*.*", "  3"},
+      {"\u0444\u043e\u0442\u043e/", "C:____\\*.*", "  3"},  // фото, in another case
+      {"____~1", "\\____~1\\*.*", "  3"},
+      {"\u0142\u00f3d\u017a", "\\_\u00f3D_\\*.*", "  2"},  // shown _óD_
+      {"\u65e5\u672c\u8a9e.md", "\\___.MD", "  1"},
+  };
+  for (const Row& row : rows) {
+    ShellResult run = run_shell("cd " + quote(tmp.path()) + " && LC_ALL=C.UTF-8 " + BINARY + " " +
+                                quote(row.argument) + " | cat");
+    EXPECT_EQ(exit_code(run.status), 0) << row.argument << "\n" << run.out << run.err;
+    EXPECT_EQ(run.err, "") << row.argument;
+    std::string spec = header_spec(run.out);
+    EXPECT_TRUE(spec.ends_with(row.spec_end)) << row.argument << ": " << spec;
+    EXPECT_NE(run.out.find(std::string("in ") + row.count + " Files."), std::string::npos)
+        << row.argument << "\n"
+        << run.out;
+  }
+}
+
+TEST(Arguments, DirectoriesUnderAParentThatCanBePassedButNotRead) {
+  std::string parent = unprivileged_parent();
+  if (parent.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the temporary directory";
+  // As a user who is not root, with a copy of the program where that user can run it.
+  std::string as_user;
+  if (geteuid() == 0) {
+    if (run_shell("command -v setpriv").status != 0) GTEST_SKIP() << "setpriv is not installed";
+    as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  TempDir tmp(parent);
+  ASSERT_EQ(run_shell("cp " + quote(BINARY) + " " + quote(tmp.path() + "/corvane")).status, 0);
+  tmp.dir("srv/site/sub");
+  tmp.file("srv/site/sub/index.htm", 4);
+  tmp.dir("srv/site/Web Site");
+  chmod((tmp.path() + "/srv/site").c_str(), 0711);
+  const std::string program = quote(tmp.path() + "/corvane");
+  struct Row {
+    std::string where;  // the working directory, under the fixture
+    std::string argument;
+    int status;
+    const char* found;  // in the listing, or on standard error
+  };
+  const Row rows[] = {
+      {"", "srv/site/sub", 0, "in   3 Files."},
+      {"srv/site/sub", "", 0, "in   3 Files."},
+      {"srv/site/Web Site", "", 0, "\\SRV\\SITE\\WEBSIT~1\\*.*"},
+      {"", "srv/site/WEBSIT~1", 2, "SRV\\SITE\\WEBSIT~1\\: Permission denied\n"},
+  };
+  for (const Row& row : rows) {
+    ShellResult run = run_shell("cd " + quote(tmp.path() + "/" + row.where) + " && " + as_user +
+                                program + " " + row.argument + " | cat");
+    EXPECT_EQ(exit_code(run.status), row.status) << row.where << " " << row.argument << run.err;
+    EXPECT_NE((run.out + run.err).find(row.found), std::string::npos)
+        << row.where << " " << row.argument << "\n"
+        << run.out << run.err;
   }
 }
 

@@ -43,7 +43,7 @@ TEST(RunSequence, OnlyTheFirstArgumentCountsAndTheRestAreMentionedAfterTheListin
   FakePlatform fake;
   fake.drives.drives[3].directory({"A"});
   EXPECT_EQ(run_program({"a", "b", "c"}), EXIT_LISTED);
-  EXPECT_EQ(fake.drives.searched, std::vector<std::string>{"C:\\A\\*.*"});
+  EXPECT_EQ(fake.drives.searched, std::vector<std::string>{"C:a\\*.*"});
   EXPECT_EQ(fake.system.messages,
             std::vector<std::string>{"corvane: 2 further arguments ignored (quote a pattern to "
                                      "pass it whole: corvane '*.H')"});
@@ -76,13 +76,13 @@ TEST(RunSequence, OptionsComeBeforeTheName) {
       {{"--", "--help"},
        EXIT_REFUSED,
        "",
-       {"C:\\--HELP\\*.*"},
+       {"C:--help\\*.*"},
        {"corvane: C:\\--HELP\\: no such directory"}},
-      {{"--"}, EXIT_LISTED, "", {"C:\\*.*"}, {}},
+      {{"--"}, EXIT_LISTED, "", {"C:*.*"}, {}},
       {{"-notes"},
        EXIT_REFUSED,
        "",
-       {"C:\\-NOTES\\*.*"},
+       {"C:-notes\\*.*"},
        {"corvane: C:\\-NOTES\\: no such directory"}},
   };
   for (const Row& row : rows) {

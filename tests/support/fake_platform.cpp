@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "case_fold.h"
 #include "cp437.h"
 #include "screen_legend.h"
 #include "short_names.h"
@@ -22,24 +23,38 @@ std::vector<std::string> split_components(std::string_view path) {
   return parts;
 }
 
-// The child a component names: by its 8.3 name, else by its host name without regard to case.
+std::string host_name_of(const FakeEntry& e) {
+  return e.host_name.empty() ? utf8_from_cp437(e.name) : e.host_name;
+}
+
+// The first child, in byte order of host names, whose host name a component (host text) is
+// without regard to case.
+const FakeEntry* named_ignoring_case(const FakeEntry& dir, std::string_view component) {
+  const FakeEntry* found = nullptr;
+  for (const FakeEntry& e : dir.children)
+    if (equal_ignoring_case(host_name_of(e), component) &&
+        (!found || host_name_of(e) < host_name_of(*found)))
+      found = &e;
+  return found;
+}
+
+// The child a component (host text) names: by its host name, by its 8.3 name, else by its host
+// name without regard to case.
 const FakeEntry* child_named(const FakeEntry& dir, std::string_view component) {
   for (const FakeEntry& e : dir.children)
-    if (e.name == component) return &e;
+    if (host_name_of(e) == component) return &e;
+  std::string short_form = exact_cp437(component);
   for (const FakeEntry& e : dir.children)
-    if (!e.host_name.empty() && equal_ignoring_ascii_case(e.host_name, component)) return &e;
-  return nullptr;
+    if (e.name == short_form) return &e;
+  return named_ignoring_case(dir, component);
 }
 
 // The entry a final component names by its host name, where it names one that way.
 const FakeEntry* named_entry(const FakeEntry& dir, std::string_view component) {
   if (!is_host_name_lookup(component)) return nullptr;
-  const FakeEntry* found = nullptr;
   for (const FakeEntry& e : dir.children)
-    if (!e.host_name.empty() && equal_ignoring_ascii_case(e.host_name, component) &&
-        (!found || e.host_name < found->host_name))
-      found = &e;
-  return found;
+    if (host_name_of(e) == component) return &e;
+  return named_ignoring_case(dir, component);
 }
 
 // A search over entries chosen in advance.
@@ -123,7 +138,7 @@ Answer<std::unique_ptr<DirectorySearch>> FakeDrives::find(std::string_view path,
   if (const FakeEntry* named = named_entry(*dir, pattern)) {
     consider(*named, named->name, true);
   } else {
-    ShortPattern compiled = compile_pattern(pattern);
+    ShortPattern compiled = compile_pattern(exact_cp437(pattern));
     if (!where.empty()) {
       consider(*dir, ".", matches(compiled, "."));
       consider(*dir, "..", matches(compiled, ".."));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "cp437.h"
 #include "services.h"
 
 class FakeDisplay : public Display {
@@ -111,6 +112,9 @@ class FakeSystem : public System {
   uint16_t put_message(std::string_view line) override {
     messages.emplace_back(line);
     return NO_ERROR;
+  }
+  std::string cp437_from_host(std::string_view text) const override {
+    return cp437_from_utf8(text);
   }
 };
 

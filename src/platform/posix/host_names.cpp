@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "cp437.h"
+#include "case_fold.h"
 
 const std::vector<ShortName>& DirNames::short_names() {
   if (!shorts) shorts = assign_short_names(names);
@@ -91,15 +91,11 @@ std::shared_ptr<DirNames> NameCache::take(int dir) {
   return names;
 }
 
-std::string exact_cp437(std::string_view host_name) { return cp437_from_utf8(host_name, '\0'); }
-
 std::optional<size_t> find_ignoring_case(const DirNames& names, std::string_view component) {
   std::optional<size_t> found;
   for (size_t i = 0; i < names.size(); ++i) {
     if (found && names.name(i) >= names.name(*found)) continue;
-    // A name's CP437 form has at most as many bytes as the name: a shorter one cannot match.
-    if (names.name(i).size() < component.size()) continue;
-    if (equal_ignoring_ascii_case(exact_cp437(names.name(i)), component)) found = i;
+    if (equal_ignoring_case(names.name(i), component)) found = i;
   }
   return found;
 }

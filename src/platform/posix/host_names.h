@@ -70,9 +70,6 @@ class NameCache {
   std::map<std::pair<dev_t, ino_t>, std::shared_ptr<DirNames>> read_;
 };
 
-// The CP437 form of a host name, 0 standing for any character CP437 cannot hold.
-std::string exact_cp437(std::string_view host_name);
-
-// The position of the name a component (CP437) names without regard to ASCII case, the first
-// such in byte order; none when no name is.
+// The position of the name a component (host text) names without regard to case
+// (equal_ignoring_case), the first such in byte order; none when no name is.
 std::optional<size_t> find_ignoring_case(const DirNames& names, std::string_view component);

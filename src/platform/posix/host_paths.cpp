@@ -23,32 +23,62 @@ HostResult<Fd> open_dir_result(int at, const char* name) {
   return dir;
 }
 
-// Steps from directory dir to the one a component (CP437) names.
+// The component with its ASCII letters in one case.
+std::string ascii_cased(std::string_view component, bool upper) {
+  std::string cased(component);
+  for (char& c : cased) {
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return cased;
+}
+
+// Steps from directory dir to the one a component (host text) names. The name as typed is
+// tried without reading dir, so that a directory that can be passed but not read (mode 0711)
+// still leads on by the names of its entries.
 HostResult<Fd> step_into(int dir, std::string_view component, NameCache& cache) {
   if (component == ".") return open_dir_result(dir, ".");
   if (component == "..") return open_dir_result(dir, is_root(dir) ? "." : "..");
-  std::string host = utf8_from_cp437(component);
-  Fd exact(open_dir(dir, host.c_str()));
+  std::string typed(component);
+  Fd exact(open_dir(dir, typed.c_str()));
   if (exact.valid()) return exact;
   if (errno != ENOENT && errno != ENAMETOOLONG && errno != EILSEQ)
     return HostError::from_errno("openat");
-  if (!readable(dir)) return HostError{"openat", ENOENT};
+  if (!readable(dir)) {
+    // No short name or case variant can be looked up here; the name in one case or the other
+    // is the best that can be tried, and otherwise the reason is that dir cannot be read.
+    for (bool upper : {false, true}) {
+      std::string cased = ascii_cased(component, upper);
+      if (cased == typed) continue;
+      Fd variant(open_dir(dir, cased.c_str()));
+      if (variant.valid()) return variant;
+    }
+    return HostError{"openat", EACCES};
+  }
   std::shared_ptr<DirNames> names = cache.names_of(dir);
   std::optional<size_t> found;
   // Aliases all hold a "~"; a short name without one is some name's upper-cased form and so is
   // found without regard to case: only such a component needs the short names worked out.
   if (component.find('~') != std::string_view::npos) {
+    std::string short_form = exact_cp437(component);
     const std::vector<ShortName>& shorts = names->short_names();
     for (size_t i = 0; i < shorts.size() && !found; ++i)
-      if (shorts[i].view() == component) found = i;
+      if (shorts[i].view() == short_form) found = i;
   }
   if (!found) found = find_ignoring_case(*names, component);
   if (!found) return names->error ? *names->error : HostError{"openat", ENOENT};
   return open_dir_result(dir, names->c_name(*found));
 }
 
-// The short name of the entry of parent named host, or none.
+// The short name of the entry of parent named host, or none. Where parent cannot be read, the
+// name the entry would have alone in it: its own name where that is a valid 8.3 name, else its
+// first alias.
 std::optional<std::string> short_name_in(int parent, std::string_view host, NameCache& cache) {
+  if (!readable(parent)) {
+    NameBlock alone;
+    alone.add(host);
+    return std::string(assign_short_names(alone)[0].view());
+  }
   std::shared_ptr<DirNames> names = cache.names_of(parent);
   for (size_t i = 0; i < names->size(); ++i)
     if (names->name(i) == host) return std::string(names->short_names()[i].view());

@@ -6,6 +6,8 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -79,41 +81,12 @@ uint16_t HostSystem::put_message(std::string_view line) {
   return NO_ERROR;
 }
 
-void HostSystem::write_messages() {
-  for (const std::string& message : messages_) {
-    ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
-    (void)ignored;
-  }
-  messages_.clear();
-}
-
-std::unique_ptr<Host> start_host(int argc, char** argv) {
-  return std::make_unique<HostPlatform>(argc, argv);
-}
-
-HostPlatform::HostPlatform(int argc, char** argv)
-    : mode_(decide_host_mode(read_host_facts())), system_(mode_.charset) {
-#ifdef __GLIBC__
-  // A run holds a few large tables one after another. Left to itself the allocator raises its
-  // threshold for mapping blocks of their own as large blocks are freed, and the memory of
-  // freed tables then stays with the process instead of going back to the system.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
-  terminal_ = std::make_unique<HostTerminal>(mode_);
-  install_backends(Backends{terminal_->display(), terminal_->keyboard(), &drives_, &system_});
-  for (int i = 1; i < argc; ++i) arguments_.push_back(argument_text(argv[i]));
-}
-
-HostPlatform::~HostPlatform() { finish(); }
-
-std::string HostPlatform::argument_text(const char* argument) const {
-  const std::string& codeset = mode_.codeset;
-  if (mode_.charset == Charset::utf8 || codeset == "ANSI_X3.4-1968")
-    return cp437_from_utf8(argument);
+std::string HostSystem::cp437_from_host(std::string_view text) const {
+  if (charset_ == Charset::utf8 || codeset_ == "ANSI_X3.4-1968") return cp437_from_utf8(text);
   // Another eight-bit character set: through UTF-8 on the way to CP437.
-  iconv_t convert = iconv_open("UTF-8", codeset.c_str());
-  if (convert == reinterpret_cast<iconv_t>(-1)) return cp437_from_utf8(argument);
-  std::string in(argument);
+  iconv_t convert = iconv_open("UTF-8", codeset_.c_str());
+  if (convert == reinterpret_cast<iconv_t>(-1)) return cp437_from_utf8(text);
+  std::string in(text);
   std::string out(in.size() * 4 + 4, '\0');
   char* from = in.data();
   size_t from_left = in.size();
@@ -131,6 +104,33 @@ std::string HostPlatform::argument_text(const char* argument) const {
   out.resize(out.size() - to_left);
   return cp437_from_utf8(out);
 }
+
+void HostSystem::write_messages() {
+  for (const std::string& message : messages_) {
+    ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
+    (void)ignored;
+  }
+  messages_.clear();
+}
+
+std::unique_ptr<Host> start_host(int argc, char** argv) {
+  return std::make_unique<HostPlatform>(argc, argv);
+}
+
+HostPlatform::HostPlatform(int argc, char** argv)
+    : mode_(decide_host_mode(read_host_facts())), system_(mode_.charset, mode_.codeset) {
+#ifdef __GLIBC__
+  // A run holds a few large tables one after another. Left to itself the allocator raises its
+  // threshold for mapping blocks of their own as large blocks are freed, and the memory of
+  // freed tables then stays with the process instead of going back to the system.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+  terminal_ = std::make_unique<HostTerminal>(mode_);
+  install_backends(Backends{terminal_->display(), terminal_->keyboard(), &drives_, &system_});
+  arguments_.assign(argv + std::min(argc, 1), argv + argc);
+}
+
+HostPlatform::~HostPlatform() { finish(); }
 
 bool HostPlatform::finish() {
   if (finished_) return !output_failure_;

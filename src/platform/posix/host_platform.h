@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "backend.h"
@@ -17,16 +18,21 @@
 // The clock, the memory figure and standard error on the host.
 class HostSystem : public System {
  public:
-  explicit HostSystem(Charset charset) : charset_(charset) {}
+  HostSystem(Charset charset, std::string codeset)
+      : charset_(charset), codeset_(std::move(codeset)) {}
   ~HostSystem() override;
   uint16_t date_time(DATETIME* now) override;
   uint16_t memory_available(uint64_t* bytes) override;
   uint16_t put_message(std::string_view line) override;
+  // From the locale's encoding: UTF-8 and ASCII decoded as UTF-8 (a byte that is not valid
+  // there stands for one character), another eight-bit character set through iconv.
+  std::string cp437_from_host(std::string_view text) const override;
   // Writes the messages held back so far.
   void write_messages();
 
  private:
   Charset charset_;
+  std::string codeset_;
   std::vector<std::string> messages_;
   // The last reading of the memory figure and when it was taken (monotonic nanoseconds).
   uint64_t memory_ = 0;
@@ -45,10 +51,6 @@ class HostPlatform : public Host {
 
   const std::vector<std::string>& arguments() const override { return arguments_; }
   bool finish() override;
-
-  // A command-line argument, from the locale's encoding to CP437 ("_" for what CP437 cannot
-  // hold, and for control characters).
-  std::string argument_text(const char* argument) const;
 
  private:
   HostMode mode_;

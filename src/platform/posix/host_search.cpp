@@ -34,9 +34,8 @@ constexpr size_t PARALLEL_THRESHOLD = 2048;
 // The entry a final component names by its host name, where it names one that way.
 std::optional<size_t> named_entry(const DirNames& names, std::string_view component) {
   if (!is_host_name_lookup(component)) return std::nullopt;
-  std::string host = utf8_from_cp437(component);
   for (size_t i = 0; i < names.size(); ++i)
-    if (names.name(i) == host) return i;
+    if (names.name(i) == component) return i;
   return find_ignoring_case(names, component);
 }
 
@@ -289,7 +288,7 @@ class MetadataReaders {
 }  // namespace
 
 bool selects_every_entry(std::string_view final_component) {
-  return matches_everything(compile_pattern(final_component));
+  return matches_everything(compile_pattern(exact_cp437(final_component)));
 }
 
 std::unique_ptr<DirectorySearch> search_while_reading(int dir, DirNames& names, uint16_t attr,
@@ -354,7 +353,7 @@ std::unique_ptr<DirectorySearch> search_directory(int dir, DirNames& names,
   if (std::optional<size_t> one = named_entry(names, final_component)) {
     chosen.push_back(static_cast<uint32_t>(*one));
   } else {
-    ShortPattern pattern = compile_pattern(final_component);
+    ShortPattern pattern = compile_pattern(exact_cp437(final_component));
     // A pattern that matches every name needs no short name to choose the entries.
     bool everything = matches_everything(pattern);
     if (with_dots && matches(pattern, ".")) chosen.push_back(DOT_INDEX);

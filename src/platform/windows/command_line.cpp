@@ -45,19 +45,42 @@ std::vector<std::wstring> split_command_line(std::wstring_view line) {
   }
 }
 
-std::string cp437_from_utf16(std::wstring_view text) {
+std::string utf8_from_utf16(std::wstring_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t c = static_cast<char16_t>(text[i]);
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
+        text[i + 1] < 0xE000)
       c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(text[++i]) - 0xDC00);
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0;
+    append_utf8(out, c);
+  }
+  return out;
+}
+
+std::wstring utf16_from_utf8(std::string_view text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    size_t start = pos;
+    char32_t c = decode_utf8(text, pos);
+    if (c == INVALID_UTF8) {
+      // An unpaired surrogate as utf8_from_utf16 writes it.
+      auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+      if (start + 2 < text.size() && byte(start) == 0xED && byte(start + 1) >= 0xA0 &&
+          byte(start + 1) <= 0xBF && (byte(start + 2) & 0xC0) == 0x80) {
+        c = 0xD000 | ((byte(start + 1) & 0x3F) << 6) | (byte(start + 2) & 0x3F);
+        pos = start + 3;
+      } else {
+        c = static_cast<uint8_t>(text[start]);
+      }
     }
-    uint8_t code = cp437_from_unicode(c);
-    out += code ? static_cast<char>(code) : '_';
+    if (c >= 0x10000) {
+      out += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<wchar_t>(c);
+    }
   }
   return out;
 }

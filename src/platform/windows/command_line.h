@@ -12,6 +12,11 @@
 // arguments after the program's name.
 std::vector<std::wstring> split_command_line(std::wstring_view line);
 
-// UTF-16 text in CP437: "_" for every character CP437 cannot hold, every control character and
-// every unpaired surrogate.
-std::string cp437_from_utf16(std::wstring_view text);
+// Windows text (UTF-16) as the program's host text: UTF-8, an unpaired surrogate written as the
+// three bytes its code would take (so that every name, even one that is not valid UTF-16,
+// comes back whole from utf16_from_utf8).
+std::string utf8_from_utf16(std::wstring_view text);
+
+// Host text back in UTF-16: the inverse of utf8_from_utf16; a byte that starts no character
+// stands for the code unit of its value.
+std::wstring utf16_from_utf8(std::string_view text);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "command_line.h"
 #include "cp437.h"
 #include "short_pattern.h"
 
@@ -14,24 +15,10 @@ constexpr PackedTime LATEST{(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) 
 
 constexpr uint16_t SEARCHED_BITS = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
 
-std::string utf8_from_wide(std::wstring_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = static_cast<char16_t>(text[i]);
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(text[++i]) - 0xDC00);
-    else if (c >= 0xD800 && c < 0xE000)
-      c = 0xFFFD;
-    append_utf8(out, c);
-  }
-  return out;
-}
-
 // The name's CP437 form upper-cased when it is a valid 8.3 name that way; nothing otherwise.
 std::optional<std::string> as_short_name(std::wstring_view name) {
   if (name.empty() || name.size() > 12) return std::nullopt;
-  std::string text = cp437_from_utf8(utf8_from_wide(name), '\0');
+  std::string text = cp437_from_utf8(utf8_from_utf16(name), '\0');
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   if (!is_valid_short_name(text) || is_device_name(text)) return std::nullopt;
@@ -218,7 +205,7 @@ bool is_dots(const std::wstring& name) { return name == L"." || name == L".."; }
 std::optional<size_t> named_entry(const std::vector<RawEntry>& entries,
                                   std::string_view component) {
   if (!is_host_name_lookup(component)) return std::nullopt;
-  std::wstring wide = wide_from_cp437(component);
+  std::wstring wide = utf16_from_utf8(component);
   for (size_t i = 0; i < entries.size(); ++i)
     if (entries[i].name == wide) return i;
   for (size_t i = 0; i < entries.size(); ++i)
@@ -325,7 +312,7 @@ std::vector<ShortName> short_names_of(const std::vector<VolumeEntry>& entries) {
   for (size_t i = 0; i < entries.size(); ++i) {
     bool alias = next_aliased < aliased.size() && aliased[next_aliased] == i;
     if (alias) ++next_aliased;
-    block.add(alias ? utf8_from_wide(entries[i].name) : utf8_from_cp437(names[i].view()));
+    block.add(alias ? utf8_from_utf16(entries[i].name) : utf8_from_cp437(names[i].view()));
   }
   std::vector<ShortName> assigned = assign_short_names(block);
   for (size_t i : aliased) names[i] = assigned[i];
@@ -336,13 +323,6 @@ std::wstring extended_path(const std::wstring& absolute) {
   if (absolute.rfind(L"\\\\?\\", 0) == 0) return absolute;
   if (absolute.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + absolute.substr(2);
   return L"\\\\?\\" + absolute;
-}
-
-std::wstring wide_from_cp437(std::string_view text) {
-  std::wstring wide;
-  wide.reserve(text.size());
-  for (char c : text) wide += static_cast<wchar_t>(CP437_GLYPHS[static_cast<uint8_t>(c)]);
-  return wide;
 }
 
 uint32_t WindowsDrives::drive_map() { return GetLogicalDrives(); }
@@ -438,14 +418,14 @@ Answer<std::wstring> WindowsDrives::resolve(uint16_t drive, std::string_view pat
     // The system finds a long name, without regard to case, and the volume's own short name;
     // an alias of this program's making is looked up among the directory's short names.
     DWORD error = 0;
-    std::optional<RawEntry> entry = entry_at(join(dir, wide_from_cp437(component)), &error);
+    std::optional<RawEntry> entry = entry_at(join(dir, utf16_from_utf8(component)), &error);
     if (!entry && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) &&
         component.find('~') != std::string_view::npos) {
       DirectoryRead read = read_directory(dir);
       std::erase_if(read.entries, [](const RawEntry& e) { return is_dots(e.name); });
       std::vector<ShortName> names = short_names_of_read(read.entries);
       for (size_t i = 0; i < read.entries.size() && !entry; ++i)
-        if (names[i].view() == component) entry = read.entries[i];
+        if (names[i].view() == exact_cp437(component)) entry = read.entries[i];
     }
     if (!entry) return {{}, service_error(error == 0 ? ERROR_PATH_NOT_FOUND : error)};
     if (!(entry->attributes & FILE_ATTRIBUTE_DIRECTORY)) return {{}, ERROR_DIRECTORY};
@@ -485,7 +465,7 @@ Answer<std::unique_ptr<DirectorySearch>> WindowsDrives::find(std::string_view sp
   }
   std::erase_if(read.entries, [](const RawEntry& e) { return is_dots(e.name); });
   auto search = std::make_unique<WindowsSearch>(attr, service_error(read.stopped));
-  ShortPattern compiled = compile_pattern(pattern);
+  ShortPattern compiled = compile_pattern(exact_cp437(pattern));
   if (!is_root(dir.value)) {
     DWORD error = 0;
     if (!dot) dot = entry_at(dir.value, &error);

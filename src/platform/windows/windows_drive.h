@@ -39,9 +39,6 @@ std::vector<ShortName> short_names_of(const std::vector<VolumeEntry>& entries);
 // The path in the form that reaches it whatever its length: "\\?\" and the absolute path.
 std::wstring extended_path(const std::wstring& absolute);
 
-// A CP437 component as a Windows name.
-std::wstring wide_from_cp437(std::string_view text);
-
 class WindowsDrives : public Drives {
  public:
   Answer<std::unique_ptr<DirectorySearch>> find(std::string_view spec, uint16_t attr) override;

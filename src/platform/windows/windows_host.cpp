@@ -37,7 +37,7 @@ class WindowsHost : public Host {
  public:
   WindowsHost() {
     for (const std::wstring& argument : split_command_line(GetCommandLineW()))
-      arguments_.push_back(cp437_from_utf16(argument));
+      arguments_.push_back(utf8_from_utf16(argument));
 
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;

@@ -35,6 +35,10 @@ uint16_t WindowsSystem::put_message(std::string_view line) {
   return NO_ERROR;
 }
 
+std::string WindowsSystem::cp437_from_host(std::string_view text) const {
+  return cp437_from_utf8(text);
+}
+
 void write_error_line(std::string_view line) {
   HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode = 0;

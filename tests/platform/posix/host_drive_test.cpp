@@ -51,12 +51,13 @@ Listing search(HostDrives& drives, const std::string& spec, uint16_t attr = 0x16
 // The drive's current directory as it names it, or the error.
 Answer<std::string> current(HostDrives& drives) { return drives.current_directory(0); }
 
-// The drive's spelling of a host directory: its components by short name under C:.
+// The drive's spelling of a host directory: its components by short name under C:, in host
+// text, as a search is given them.
 std::string spec_of(HostDrives& drives, const std::string& host_dir, const std::string& rest) {
   WorkingDirectory here(host_dir);
   Answer<std::string> name = current(drives);
   EXPECT_EQ(name.error, NO_ERROR);
-  return std::string("C:\\") + name.value + (rest.empty() ? "" : "\\" + rest);
+  return std::string("C:\\") + utf8_from_cp437(name.value) + (rest.empty() ? "" : "\\" + rest);
 }
 
 class HostDriveTest : public ::testing::Test {
@@ -141,6 +142,86 @@ TEST_F(HostDriveTest, ALongFinalComponentIsFirstAHostName) {
   for (const auto& [component, expected] : rows) {
     Listing found = search(drives, base + "\\" + component);
     EXPECT_EQ(found.order, expected) << component;
+  }
+}
+
+TEST_F(HostDriveTest, NamesOutsideCp437AreFoundByTheirOwnBytes) {
+  tmp.dir("\u0424\u043e\u0442\u043e");  // Фото
+  tmp.file("\u0424\u043e\u0442\u043e/b.txt");
+  tmp.dir("\u0142\u00f3d\u017a");  // łódź
+  tmp.file("\u0142\u00f3d\u017a/c.txt");
+  tmp.file("\u65e5\u672c\u8a9e.md");  // 日本語.md
+  tmp.dir("caf\xe9");                 // Latin-1, not valid UTF-8
+  tmp.file("caf\xe9/d.txt");
+  tmp.dir("_____");
+  tmp.file("_____/e.txt");
+  std::string base = spec_of(drives, tmp.path(), "");
+  const std::pair<std::string, std::vector<std::string>> rows[] = {
+      {"\u0424\u043e\u0442\u043e\\*.*", {".", "..", "B.TXT"}},
+      {"\u0444\u043e\u0442\u043e\\*.*", {".", "..", "B.TXT"}},  // фото
+      {"\u0424\u041e\u0422\u041e\\*.*", {".", "..", "B.TXT"}},  // ФОТО
+      {"____~1\\*.*", {".", "..", "B.TXT"}},                    // its alias
+      {"\u0142\u00f3d\u017a\\*.*", {".", "..", "C.TXT"}},
+      {"\u0141\u00d3D\u0179\\*.*", {".", "..", "C.TXT"}},  // ŁÓDŹ
+      {"\u65e5\u672c\u8a9e.md", {"___~1.MD"}},
+      {"\u65e5\u672c\u8a9e.MD", {"___~1.MD"}},
+      {"caf\xe9\\*.*", {".", "..", "D.TXT"}},
+      {"CAF\xe9\\*.*", {".", "..", "D.TXT"}},
+      // What CP437 cannot hold is never "_": no short name stands for it.
+      {"\u0424\u043e\u0442\u043a\u0430\\*.*", {}},  // Фотка
+      {"\u0424\u043e\u0442\u043a\u0430.md", {}},
+  };
+  for (const auto& [rest, expected] : rows) {
+    Listing found = search(drives, base + "\\" + rest);
+    EXPECT_EQ(found.order, expected) << rest;
+    if (expected.empty()) {
+      EXPECT_EQ(found.first_result,
+                rest.ends_with(".md") ? ERROR_NO_MORE_FILES : ERROR_PATH_NOT_FOUND)
+          << rest;
+    }
+  }
+}
+
+TEST_F(HostDriveTest, ThroughADirectoryThatCanBePassedButNotRead) {
+  std::string parent = unprivileged_parent();
+  if (parent.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the temporary directory";
+  TempDir reachable(parent);
+  reachable.dir("home/sub");
+  reachable.file("home/sub/a.txt");
+  reachable.dir("home/Web Site");
+  reachable.file("home/Web Site/index.htm");
+  chmod((reachable.path() + "/home").c_str(), 0711);
+  std::string base = spec_of(drives, reachable.path(), "");
+  const std::pair<std::string, uint16_t> rows[] = {
+      {"home\\sub\\*.*", NO_ERROR},
+      {"HOME\\SUB\\*.*", NO_ERROR},  // in lower case, as it is on the host
+      {"home/Web Site/*.*", NO_ERROR},
+      // A short name or another case can only be found by reading the directory.
+      {"home\\WEBSIT~1\\*.*", ERROR_ACCESS_DENIED},
+      {"home\\web site\\*.*", ERROR_ACCESS_DENIED},
+      {"home\\nosuch\\*.*", ERROR_ACCESS_DENIED},
+      {"home\\*.*", ERROR_ACCESS_DENIED},
+  };
+  AsUnprivilegedUser user;
+  for (const auto& [rest, error] : rows) {
+    HostDrives fresh;
+    EXPECT_EQ(search(fresh, base + "\\" + rest).first_result, error) << rest;
+  }
+  // The working directory is named without reading the parent it cannot read, and a search of
+  // it lists it.
+  const std::pair<std::string, std::string> named[] = {
+      {"home/sub", "\\HOME\\SUB"},
+      {"home/Web Site", "\\HOME\\WEBSIT~1"},
+  };
+  for (const auto& [where, name_end] : named) {
+    HostDrives fresh;
+    WorkingDirectory here(reachable.path() + "/" + where);
+    Answer<std::string> name = current(fresh);
+    EXPECT_EQ(name.error, NO_ERROR) << where;
+    EXPECT_TRUE(("\\" + name.value).ends_with(name_end)) << name.value;
+    Listing listed = search(fresh, "C:*.*");
+    EXPECT_EQ(listed.first_result, NO_ERROR) << where;
+    EXPECT_EQ(listed.order.size(), 3u) << where;
   }
 }
 
