@@ -32,4 +32,8 @@ TEST(FuzzCorpus, Replays) {
   replay("renderer", fuzz_renderer);
 }
 
+#ifndef _WIN32
+TEST(FuzzCorpus, TreeSearchReplays) { replay("tree_search", fuzz_tree_search); }
+#endif
+
 }  // namespace

@@ -16,6 +16,10 @@ int fuzz_short_names(const uint8_t* data, size_t size);
 int fuzz_key_decoder(const uint8_t* data, size_t size);
 // A screen of any cells on a terminal of any size: no control byte reaches the terminal.
 int fuzz_renderer(const uint8_t* data, size_t size);
+// The argument, resolved and searched on a real tree made for the run, the tree the working
+// directory: the search lists the real entries of a directory there, or fails for a documented
+// reason (never "no such directory" for one that is there), the same way each time. POSIX only.
+int fuzz_tree_search(const uint8_t* data, size_t size);
 
 // Aborts with a message when a fuzz check fails.
 void fuzz_check(bool ok, const char* what);
