@@ -31,16 +31,8 @@ void match_everything(PathParts& parts) {
   parts.extension.push_back('*');
 }
 
-}  // namespace
-
-bool names_drive(std::string_view argument) { return argument.size() >= 2 && argument[1] == ':'; }
-
-PathParts split_path(std::string_view path) {
-  PathParts parts;
-  if (names_drive(path)) {
-    parts.drive = path.substr(0, 2);
-    path.remove_prefix(2);
-  }
+// Splits what follows the drive into directory and final component, name and extension.
+void split_rest(std::string_view path, PathParts& parts) {
   // A loop of its own: find_last_of searches its set of two once per character.
   size_t separator = std::string_view::npos;
   for (size_t i = path.size(); i-- > 0;)
@@ -62,6 +54,19 @@ PathParts split_path(std::string_view path) {
   } else {
     parts.name = final_component;
   }
+}
+
+}  // namespace
+
+bool names_drive(std::string_view argument) { return argument.size() >= 2 && argument[1] == ':'; }
+
+PathParts split_path(std::string_view path) {
+  PathParts parts;
+  if (names_drive(path)) {
+    parts.drive = path.substr(0, 2);
+    path.remove_prefix(2);
+  }
+  split_rest(path, parts);
   return parts;
 }
 
@@ -149,8 +154,8 @@ std::string drive_search_spec(std::string_view argument, std::string_view spec) 
   if (colon != std::string_view::npos &&
       names_drive(cp437_from_host(argument.substr(0, colon + 1))))
     rest.remove_prefix(colon + 1);
-  PathParts parts = split_path(rest);
-  parts.drive.clear();
+  PathParts parts;
+  split_rest(rest, parts);
   if (parts.name.empty() && parts.extension.empty()) match_everything(parts);
   if (parts.extension.empty()) {
     parts.directory += parts.name;

@@ -112,6 +112,16 @@ TEST(SearchSpec, TheDriveSearchesTheArgumentAsTyped) {
   }
 }
 
+// Found by fuzzing: "C:x:\\y" was searched as "\\y", from the root, where the header showed the
+// directory x:\\y of the current directory.
+TEST(SearchSpec, AColonAfterTheDriveIsPartOfTheDirectory) {
+  TwoDrives fake;
+  std::string shown = "C:x:\\y";
+  std::string spec = resolve_search_spec(shown);
+  EXPECT_EQ(spec, "C:X:\\Y\\*.*");
+  EXPECT_EQ(drive_search_spec("C:x:\\y", spec), "C:x:\\y\\*.*");
+}
+
 TEST(SplitPath, PartsAndJoin) {
   PathParts p = split_path("C:\\DIR.X\\NAME.EXT");
   EXPECT_EQ(p.drive, "C:");
