@@ -271,13 +271,15 @@ std::string within_parent(std::string argument, const std::string& tree) {
 
 struct Outcome {
   std::string spec;
+  std::string searched;  // what the drive was given
   SpecStatus status = SpecStatus::ok;
   uint16_t error = NO_ERROR;
   std::vector<std::string> listed;
   friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
-// One run of the program's resolution and scan, on a drive of its own.
+// One run of the program's resolution and scan, on a drive of its own, with backends that live
+// only as long as the run (nothing may call a service after it).
 Outcome search(const std::string& argument, bool unprivileged) {
   FakePlatform fake;
   HostDrives drives;
@@ -290,8 +292,9 @@ Outcome search(const std::string& argument, bool unprivileged) {
   }
   outcome.spec = resolve_search_spec(shown, &outcome.status);
   if (outcome.status != SpecStatus::ok) return outcome;
+  outcome.searched = drive_search_spec(argument, outcome.spec);
   if (unprivileged && (setegid(NOBODY) != 0 || seteuid(NOBODY) != 0)) std::abort();
-  scan_directory(drive_search_spec(argument, outcome.spec).c_str());
+  scan_directory(outcome.searched.c_str());
   if (unprivileged && (seteuid(0) != 0 || setegid(0) != 0)) std::abort();
   outcome.error = scan_error;
   for (const DirEntry& entry : entry_table) outcome.listed.emplace_back(entry.name_text.data());
@@ -337,7 +340,7 @@ int fuzz_tree_search(const uint8_t* data, size_t size) {
   fuzz_check(first.error == NO_ERROR || first.listed.empty(), "a listing or a failure, not both");
 
   // Where the drive's own rules may lead, from the tree or from the root of the host.
-  std::string searched = drive_search_spec(argument, first.spec);
+  const std::string& searched = first.searched;
   bool other_drive = searched[0] != 'C';
   std::string path = searched.substr(2);
   size_t cut = path.find_last_of("/\\");
