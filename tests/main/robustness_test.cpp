@@ -469,7 +469,7 @@ TEST_F(RobustnessInTmux, SignalsAtAPauseGiveTheTerminalBack) {
 TEST(Robustness, SignalResetsColoursAndShowsTheCursor) {
   TempDir tmp;
   for (int i = 0; i < 100; ++i) tmp.file("f" + std::to_string(i));
-  PtyResult run = run_on_pty({BINARY}, tmp.path(), TERMINAL_ENV, 25, 80, {SEND_SIGTERM});
+  PtyResult run = run_on_pty({BINARY}, tmp.path(), TERMINAL_ENV, 25, 80, {send_signal(SIGTERM)});
   ASSERT_TRUE(WIFSIGNALED(run.status));
   EXPECT_EQ(WTERMSIG(run.status), SIGTERM);
   // The last bytes give the screen back: colours reset, a line of its own, the cursor shown,

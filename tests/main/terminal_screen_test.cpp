@@ -3,30 +3,18 @@
 // keeps the prompt in view.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "eventually.h"
 #include "temp_dir.h"
 #include "tmux.h"
 
 namespace {
 
 const std::string BINARY = CORVANE_BINARY;
-
-// Polls until done() holds, for at most the given seconds.
-template <class Done>
-bool eventually(Done done, double seconds = 10) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 // The columns a row of UTF-8 text takes.
 size_t columns(const std::string& row) {
