@@ -52,7 +52,9 @@ std::string_view usage_text() {
          "Keys, when the bottom row says \"Press any key to continue\": a key shows the\n"
          "next page (a cursor or function key counts twice: it also answers the pause\n"
          "after); Escape ends the listing with \"Aborted\"; Ctrl+C ends the program.\n"
-         "In a pipe the listing is written as plain text and nothing waits for a key.\n"
+         "In a pipe or a file the listing is written as plain text. On a terminal it\n"
+         "waits for a key at each full page, even with TERM dumb or unset; when standard\n"
+         "output is a pipe or a file, nothing waits.\n"
          "\n"
          "Exit status: 0 after a complete listing, 1 after Escape, 2 when the argument,\n"
          "the directory or the screen is refused or could not be reached or read.\n";

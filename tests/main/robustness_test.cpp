@@ -12,12 +12,15 @@
 
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "cp437.h"
+#include "eventually.h"
 #include "pty_run.h"
 #include "short_names.h"
 #include "temp_dir.h"
@@ -466,18 +469,32 @@ TEST_F(RobustnessInTmux, SignalsAtAPauseGiveTheTerminalBack) {
   }
 }
 
-TEST(Robustness, SignalResetsColoursAndShowsTheCursor) {
+// Every signal whose default action ends a process and that can be caught, sent at a pause: the
+// terminal is given back first (its modes; colours reset, a line of its own, the cursor shown,
+// autowrap on), and then the signal ends the program, so the shell sees 128 + its number.
+TEST(Robustness, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
   TempDir tmp;
   for (int i = 0; i < 100; ++i) tmp.file("f" + std::to_string(i));
-  PtyResult run = run_on_pty({BINARY}, tmp.path(), TERMINAL_ENV, 25, 80, {SEND_SIGTERM});
-  ASSERT_TRUE(WIFSIGNALED(run.status));
-  EXPECT_EQ(WTERMSIG(run.status), SIGTERM);
-  // The last bytes give the screen back: colours reset, a line of its own, the cursor shown,
-  // autowrap on (the terminal's output processing may add a carriage return).
-  const std::string tail =
-      run.output.substr(run.output.size() - std::min<size_t>(run.output.size(), 24));
-  EXPECT_TRUE(tail.ends_with("\n\x1b[?25h\x1b[?7h")) << tail;
-  EXPECT_NE(tail.find("\x1b[0m\r"), std::string::npos) << tail;
+  const std::vector<int> signals = {
+      SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE,  SIGALRM,  SIGVTALRM,
+      SIGPROF, SIGXCPU, SIGXFSZ,   SIGABRT, SIGTRAP, SIGSYS,  SIGRTMIN, SIGRTMAX,
+#ifdef __linux__
+      SIGIO,   SIGPWR,  SIGSTKFLT,
+#endif
+  };
+  for (int sig : signals) {
+    const std::string name = std::to_string(sig) + " (" + strsignal(sig) + ")";
+    PtyResult run = run_on_pty({BINARY}, tmp.path(), TERMINAL_ENV, 25, 80, {send_signal(sig)});
+    ASSERT_FALSE(run.timed_out) << name;
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == sig)
+        << name << ": status " << run.status;
+    EXPECT_TRUE(run.modes_kept) << name;
+    // The terminal's output processing may add a carriage return before the line feed.
+    const std::string tail =
+        run.output.substr(run.output.size() - std::min<size_t>(run.output.size(), 24));
+    EXPECT_TRUE(tail.ends_with("\n\x1b[?25h\x1b[?7h")) << name << ": " << tail;
+    EXPECT_NE(tail.find("\x1b[0m\r"), std::string::npos) << name << ": " << tail;
+  }
 }
 
 TEST_F(RobustnessInTmux, StopAndContinue) {
@@ -498,6 +515,51 @@ TEST_F(RobustnessInTmux, StopAndContinue) {
   EXPECT_TRUE(tmux.wait_for_text("F0      "));
   tmux.send_keys("Escape");
   EXPECT_TRUE(tmux.wait_for_text("Aborted"));
+}
+
+// Whether a process has ended: it is gone, or a zombie its parent has not yet waited for.
+bool has_ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t name_end = text.rfind(')');
+  return name_end == std::string::npos || text.compare(name_end, 3, ") Z") == 0;
+}
+
+// A listing stopped at a pause and then sent a signal that ends it, in the background: it ends
+// at once as the signal ends it, without touching the terminal, which was given back when it
+// stopped (touching it from the background would stop it again, for good).
+TEST_F(RobustnessInTmux, AStoppedListingEndsByTheSignalTheShellSends) {
+  TempDir tmp;
+  TempDir notes;
+  for (int i = 0; i < 100; ++i) tmp.file("f" + std::to_string(i));
+  struct Row {
+    const char* command;
+    const char* ended;  // how the shell reports the job's end
+  };
+  // The shell continues a stopped job itself after SIGTERM and SIGHUP; after SIGINT, bg does.
+  const Row rows[] = {
+      {"kill %1", "Terminated"}, {"kill -HUP %1", "Hangup"}, {"kill -INT %1; bg", "Interrupt"}};
+  for (const Row& row : rows) {
+    Tmux tmux(80, 25, tmp.path());
+    const std::string before = notes.path() + "/before", pid = notes.path() + "/pid",
+                      after = notes.path() + "/after";
+    for (const std::string& note : {before, pid, after}) std::filesystem::remove(note);
+    tmux.send_keys("stty -g > " + quote(before) + "; " + BINARY, true);
+    tmux.send_keys("Enter");
+    ASSERT_TRUE(tmux.wait_for_text("Press any key")) << row.command;
+    tmux.send_keys("C-z");
+    ASSERT_TRUE(tmux.wait_for_text("Stopped")) << row.command;
+    tmux.send_keys("jobs -p %1 > " + quote(pid) + "; " + row.command, true);
+    tmux.send_keys("Enter");
+    const pid_t program = std::stoi("0" + Tmux::wait_for_file(pid));
+    ASSERT_GT(program, 0) << row.command;
+    EXPECT_TRUE(eventually([&] { return has_ended(program); })) << row.command << ": not ended";
+    // The shell reports how the job ended before its next prompt.
+    tmux.send_keys("stty -g > " + quote(after), true);
+    tmux.send_keys("Enter");
+    EXPECT_TRUE(tmux.wait_for_text(std::string("  ") + row.ended)) << row.command;
+    EXPECT_EQ(Tmux::wait_for_file(before), Tmux::wait_for_file(after)) << row.command;
+  }
 }
 
 // Terminal sizes and types.

@@ -1,32 +1,22 @@
 // The built program's screen in a real terminal (tmux) of sizes other than 80 by 25: what the
 // user had on the terminal is kept, the screen keeps to its own rows, and a resize at a pause
-// keeps the prompt in view.
+// keeps the prompt in view, as does one while the program was stopped.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "eventually.h"
 #include "temp_dir.h"
 #include "tmux.h"
 
 namespace {
 
 const std::string BINARY = CORVANE_BINARY;
-
-// Polls until done() holds, for at most the given seconds.
-template <class Done>
-bool eventually(Done done, double seconds = 10) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 // The columns a row of UTF-8 text takes.
 size_t columns(const std::string& row) {
@@ -131,6 +121,73 @@ TEST_F(TerminalScreen, AResizeThatGrowsTheTerminalErasesBeyondTheScreen) {
   })) << "something of what was there before shows beside or under the screen";
   tmux.send_keys("Escape");
   EXPECT_TRUE(tmux.wait_for_text("rc=1"));
+}
+
+// The first page of a listing of F0.DAT to F99.DAT, of no size, last written at 2001-02-03
+// 04:05 UTC: rows 1 to 22, 44 entries in name order, the left column first.
+std::vector<std::string> first_page_of_a_hundred() {
+  std::vector<std::string> names;
+  for (int i = 0; i < 100; ++i) names.push_back("F" + std::to_string(i));
+  std::sort(names.begin(), names.end());
+  auto entry = [](std::string name) {
+    name.resize(8, ' ');
+    return name + ".DAT         0  2-03-01  4:05a";
+  };
+  std::vector<std::string> rows;
+  for (size_t r = 0; r < 22; ++r)
+    rows.push_back(entry(names[r]) + " \u2502\u2502 " + entry(names[22 + r]));
+  return rows;
+}
+
+// Stopped at a pause (Ctrl+Z), the terminal resized, continued (fg): the screen is repainted to
+// fit the terminal's size then, exactly as after a resize at the pause, and nothing of what the
+// shell wrote meanwhile stays in view.
+TEST_F(TerminalScreen, AListingContinuedAfterAResizeFitsTheNewSize) {
+  for (int i = 0; i < 100; ++i) {
+    tmp.file("f" + std::to_string(i) + ".dat");
+    tmp.touch("f" + std::to_string(i) + ".dat", 981173100);  // 2001-02-03 04:05 UTC
+  }
+  const std::vector<std::string> page = first_page_of_a_hundred();
+  Tmux tmux(80, 25, tmp.path());
+  tmux.send_keys(BINARY + " '*.DAT'", true);
+  tmux.send_keys("Enter");
+  ASSERT_TRUE(tmux.wait_for_text("Press any key to continue"));
+  auto stop_resize_continue = [&](int cols, int rows) {
+    tmux.send_keys("C-z");
+    ASSERT_TRUE(tmux.wait_for_text("Stopped"));
+    tmux.resize(cols, rows);
+    ASSERT_TRUE(tmux.wait_until([&](const std::vector<std::string>& text) {
+      return text.size() == static_cast<size_t>(rows);
+    }));
+    tmux.send_keys("fg", true);
+    tmux.send_keys("Enter");
+  };
+
+  // Taller and wider: the 25 rows of the screen at the top, the rest of the terminal blank.
+  stop_resize_continue(100, 40);
+  std::vector<std::string> expected(40);
+  std::copy(page.begin(), page.end(), expected.begin() + 1);
+  expected[24] = "Press any key to continue";
+  auto header_and_rest = [&](const std::vector<std::string>& text) {
+    return text.size() == expected.size() && text[0].find("*.DAT") != std::string::npos &&
+           std::regex_search(text[0], std::regex(R"( \d+-\d\d-\d\d +\d+:\d\d[ap]$)")) &&
+           std::equal(text.begin() + 1, text.end(), expected.begin() + 1);
+  };
+  EXPECT_TRUE(eventually([&] {
+    return header_and_rest(tmux.text()) && tmux.cursor() == std::make_pair(24, 25);
+  })) << "the screen does not fit 100x40";
+
+  // Shorter: the bottom 12 rows of the screen, with the prompt.
+  stop_resize_continue(80, 12);
+  expected.assign(page.begin() + 12, page.end());
+  expected.push_back("");
+  expected.push_back("Press any key to continue");
+  EXPECT_TRUE(eventually([&] {
+    return tmux.text() == expected && tmux.cursor() == std::make_pair(11, 25);
+  })) << "the screen does not fit 80x12";
+
+  tmux.send_keys("Escape");
+  EXPECT_TRUE(tmux.wait_for_text("Aborted"));
 }
 
 // NO_COLOR: the same screen in the terminal's own colours, with reverse video and bold only.

@@ -6,17 +6,38 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+std::string send_signal(int sig) { return "\x01signal " + std::to_string(sig) + "\x01"; }
+
+namespace {
+
+// The signal a key from send_signal() sends; 0 for a key that is typed.
+int signal_of(const std::string& key) {
+  const std::string lead = "\x01signal ";
+  if (!key.starts_with(lead) || !key.ends_with("\x01")) return 0;
+  return std::atoi(key.c_str() + lead.size());
+}
+
+bool same_modes(const struct termios& a, const struct termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace
 
 PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& dir,
                      const std::vector<std::string>& env, int rows, int cols,
@@ -25,10 +46,24 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
   struct winsize size {
     static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0
   };
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  int master = -1, terminal = -1;
+  if (openpty(&master, &terminal, nullptr, nullptr, &size) != 0) return result;
+  struct termios modes_at_start {};
+  tcgetattr(terminal, &modes_at_start);
+  pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
+    close(master);
+    if (login_tty(terminal) != 0 || chdir(dir.c_str()) != 0) _exit(127);
+    // The program starts as from a shell: every signal at its default, none blocked, and no
+    // core file left behind by a signal that dumps one.
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct rlimit no_core {
+      0, 0
+    };
+    setrlimit(RLIMIT_CORE, &no_core);
     std::vector<char*> args, envp;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -37,6 +72,7 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
     execve(args[0], args.data(), envp.data());
     _exit(127);
   }
+  close(terminal);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
   bool typed_any = false;
   size_t output_at_last_key = 0;
@@ -79,8 +115,8 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
         master = -1;
         continue;
       }
-      if (keys.front() == SEND_SIGTERM) {
-        kill(pid, SIGTERM);
+      if (int sig = signal_of(keys.front())) {
+        kill(pid, sig);
       } else {
         ssize_t ignored = write(master, keys.front().data(), keys.front().size());
         (void)ignored;
@@ -96,7 +132,12 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
   result.peak_kib = usage.ru_maxrss;
   result.seconds_after_last_key =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - last_key).count();
-  if (master >= 0) close(master);
+  if (master >= 0) {
+    struct termios modes_at_end {};
+    result.modes_kept = tcgetattr(master, &modes_at_end) == 0 &&
+                        same_modes(modes_at_start, modes_at_end);  // the terminal's own modes
+    close(master);
+  }
   return result;
 }
 

@@ -13,11 +13,13 @@ struct PtyResult {
   bool timed_out = false;
   double seconds_after_last_key = 0;  // from the last key typed to the end
   long peak_kib = 0;                  // the program's peak resident memory
+  bool modes_kept = false;  // the terminal's modes at the end are those it had at the start
 };
 
-// Keys that close the terminal, or send the program SIGTERM, instead of typing.
+// A key that closes the terminal instead of typing.
 inline const std::string CLOSE_TERMINAL = "\x01close\x01";
-inline const std::string SEND_SIGTERM = "\x01term\x01";
+// A key that sends the program a signal instead of typing.
+std::string send_signal(int sig);
 
 // Runs argv in dir with environment env (NAME=value) on a terminal of rows x cols, typing one of
 // keys (from the front) at each pause: the first once the prompt's text has been written, each

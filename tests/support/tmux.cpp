@@ -26,7 +26,7 @@ Tmux::Tmux(int cols, int rows, const std::string& dir)
   run("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
       " -c " + quote(dir) +
       " 'env -i PATH=/usr/bin:/bin HOME=/ TERM=screen LANG=C.UTF-8 TZ=UTC PS1=\"$ \" bash --norc "
-      "--noprofile'");
+      "--noprofile -i'");
   run("set-option -g status off");
   // Keys sent before the shell reads its terminal could be echoed twice or lost.
   wait_until(

@@ -7,7 +7,8 @@
 
 class Tmux {
  public:
-  // Starts a shell in a window of the given size, in directory dir, and waits for its prompt.
+  // Starts an interactive shell (with job control) in a window of the given size, in directory
+  // dir, and waits for its prompt.
   Tmux(int cols, int rows, const std::string& dir);
   ~Tmux();
 

@@ -14,15 +14,16 @@ HostTerminal::HostTerminal(const HostMode& mode) {
     own_key_fd_ = key_fd_ >= 0;
   }
   const bool terminal = mode.screen == ScreenMode::terminal;
-  guard_ = std::make_unique<TerminalGuard>(key_fd_, terminal);
-  output_ = std::make_unique<ScreenOutput>(mode.output_closed ? -1 : STDOUT_FILENO, *guard_);
+  const int screen_fd = mode.output_closed ? -1 : STDOUT_FILENO;
+  guard_ = std::make_unique<TerminalGuard>(key_fd_, screen_fd, terminal);
+  output_ = std::make_unique<ScreenOutput>(screen_fd, *guard_);
   TerminalDisplay* drawn = nullptr;
   if (terminal) {
     auto display = std::make_unique<TerminalDisplay>(mode, *output_, *guard_);
     drawn = display.get();
     display_ = std::move(display);
   } else {
-    display_ = std::make_unique<TextDisplay>(mode.charset, key_fd_ >= 0, *output_, *guard_);
+    display_ = std::make_unique<TextDisplay>(mode.charset, key_fd_ >= 0, *output_);
   }
   keys_ = std::make_unique<KeyReader>(key_fd_, mode.charset, *guard_, [drawn](const Wakes& wakes) {
     if (drawn) drawn->wake(wakes);

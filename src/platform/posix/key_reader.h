@@ -1,6 +1,9 @@
 // Keys read from the terminal, decoded as the PC keyboard gives them.
 #pragma once
 
+#include <sys/types.h>
+
+#include <csignal>
 #include <functional>
 
 #include "backend.h"
@@ -10,8 +13,8 @@
 
 class KeyReader : public Keyboard {
  public:
-  // Reads from fd, or there is no keyboard when fd is -1. While it waits, the signals the guard
-  // noted are passed to on_wake.
+  // Reads from fd, or there is no keyboard when fd is -1. While it waits, the resizes and the
+  // continues in the foreground the guard noted are passed to on_wake.
   KeyReader(int fd, Charset charset, TerminalGuard& guard,
             std::function<void(const Wakes&)> on_wake);
 
@@ -20,6 +23,8 @@ class KeyReader : public Keyboard {
   uint16_t char_in(KBDKEYINFO* key) override;
 
  private:
+  ssize_t read_letting_wakes_in(uint8_t* bytes, size_t size, const sigset_t& waiting);
+
   int fd_;
   KeyDecoder decoder_;
   TerminalGuard& guard_;

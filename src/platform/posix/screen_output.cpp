@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <csignal>
 
-bool ScreenOutput::write(std::string_view bytes) {
-  if (failure_) return false;
+bool ScreenOutput::write(std::string_view bytes, TerminalUse use, CursorColumn column) {
+  if (failure_ || !guard_.wait_for_foreground()) return false;
   TerminalGuard::Hold held;
   while (!bytes.empty()) {
     ssize_t n = fd_ < 0 ? (errno = EBADF, -1) : ::write(fd_, bytes.data(), bytes.size());
@@ -28,5 +28,6 @@ bool ScreenOutput::write(std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
+  guard_.set_restore_bytes(use, column);
   return true;
 }

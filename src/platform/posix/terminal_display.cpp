@@ -7,7 +7,8 @@ TerminalDisplay::TerminalDisplay(const HostMode& mode, ScreenOutput& output, Ter
       output_(output),
       guard_(guard),
       renderer_(mode.charset, mode.colours),
-      size_(mode.terminal) {}
+      size_(mode.terminal),
+      continues_(guard.continues()) {}
 
 void TerminalDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
   *rows = mode_.rows;
@@ -15,16 +16,22 @@ void TerminalDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
 }
 
 void TerminalDisplay::paint(const ScreenState& screen) {
+  if (!guard_.wait_for_foreground()) return;
+  if (guard_.continues() != continues_) {
+    // Continued in the foreground: the terminal shows what the shell wrote, perhaps at a size
+    // it took while the program was stopped.
+    continues_ = guard_.continues();
+    follow_size();
+    renderer_.invalidate();
+  }
   std::string out;
   if (!renderer_.painted()) out += "\x1b[?7l";  // autowrap off for a first or fresh frame
   renderer_.render(screen, size_, out);
   if (out.empty()) return;
   started_ = true;
-  output_.write(out);
+  output_.write(out, TerminalUse::drawn_on,
+                screen.cursor_col == 0 ? CursorColumn::line_start : CursorColumn::within_line);
   tty_col_ = 0;
-  guard_.set_restore_bytes(TerminalUse::drawn_on, screen.cursor_col == 0
-                                                      ? CursorColumn::line_start
-                                                      : CursorColumn::within_line);
 }
 
 void TerminalDisplay::teletype(std::string_view text, const ScreenState& screen) {
@@ -40,9 +47,8 @@ void TerminalDisplay::teletype(std::string_view text, const ScreenState& screen)
       ++tty_col_;
     }
   }
-  output_.write(out);
-  guard_.set_restore_bytes(started_ ? TerminalUse::drawn_on : TerminalUse::untouched,
-                           tty_col_ == 0 ? CursorColumn::line_start : CursorColumn::within_line);
+  output_.write(out, started_ ? TerminalUse::drawn_on : TerminalUse::untouched,
+                tty_col_ == 0 ? CursorColumn::line_start : CursorColumn::within_line);
 }
 
 void TerminalDisplay::show(const ScreenState& screen, ShowReason reason) {
@@ -51,11 +57,13 @@ void TerminalDisplay::show(const ScreenState& screen, ShowReason reason) {
   if (reason != ShowReason::before_clear && drawn) paint(screen);
 }
 
+void TerminalDisplay::follow_size() {
+  TerminalSize reported = read_terminal_size();
+  size_ = terminal_size(reported.rows, reported.cols);
+}
+
 void TerminalDisplay::wake(const Wakes& wakes) {
-  if (wakes.resized) {
-    TerminalSize reported = read_terminal_size();
-    size_ = terminal_size(reported.rows, reported.cols);
-  }
+  if (wakes.resized) follow_size();
   if (started_ && shown_) {
     renderer_.invalidate();
     paint(*shown_);

@@ -1,5 +1,10 @@
 // What the signal handlers need to give the terminal back: its saved modes and the bytes that
 // restore its screen, kept where a handler can reach them without locks.
+//
+// The terminal is touched only while the program is in its foreground process group. From the
+// background a write to it or a change of its modes would stop the program (SIGTTOU), so there
+// the program neither gives the terminal back nor takes it again, and a signal that ends it
+// ends it at once.
 #pragma once
 
 #include <csignal>
@@ -12,31 +17,42 @@ enum class CursorColumn { line_start, within_line };
 // What came in by signal while the program was not looking.
 struct Wakes {
   bool resized = false;    // the terminal changed its size
-  bool continued = false;  // the program was stopped and continued
+  bool continued = false;  // the program was continued in the terminal's foreground
 };
 
 class TerminalGuard {
  public:
   // Puts the terminal of key_fd (when not -1) in a mode without line buffering or echo, keeping
-  // signals and output processing, and installs handlers that give the terminal back on
-  // SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGTSTP (taking it again on SIGCONT). With
-  // watch_resizes, SIGWINCH is noted, and held back except while wait_mask() is in force. One
-  // may exist at a time.
-  TerminalGuard(int key_fd, bool watch_resizes);
+  // signals and output processing; the bytes that give the screen back go to screen_fd (when
+  // not -1). Every signal whose default action ends a process, and that was not ignored when
+  // the program started, gives the terminal back and then ends the program as it would have.
+  // SIGTSTP gives the terminal back and stops the program; SIGCONT in the foreground takes the
+  // terminal again. With watch_resizes, SIGWINCH is noted. Resizes are held back except while
+  // wait_mask() is in force; so are continues within a HoldWakes. One may exist at a time.
+  TerminalGuard(int key_fd, int screen_fd, bool watch_resizes);
   ~TerminalGuard();
   TerminalGuard(const TerminalGuard&) = delete;
   TerminalGuard& operator=(const TerminalGuard&) = delete;
 
   // What gives the screen back, from what has been written so far.
   void set_restore_bytes(TerminalUse use, CursorColumn column);
-  // The signal mask to wait for input under: the one in force, with resizes let in.
+  // The signal mask to wait for input under: the one in force, with resizes and continues let
+  // in.
   sigset_t wait_mask() const;
   // The signals noted since the last call.
   Wakes take_wakes();
+  // How many times the program has been continued in the foreground; each time the terminal
+  // may show what others wrote, at another size.
+  unsigned continues() const;
+  // While the program is in the background, stops it as a write to the terminal from there
+  // would, until it is continued. True once it is in the foreground (or the terminal has no
+  // foreground process group); false when it is still in the background after that (its
+  // process group is orphaned, and the system does not stop one).
+  bool wait_for_foreground();
   // Output can no longer be written: nothing more is sent at the end, the modes are restored.
   void abandon_output();
   // Gives the terminal back as it was found: the restore bytes written, the modes restored,
-  // unread input dropped, the default handlers back. Once; later calls do nothing.
+  // unread input dropped, the signals' earlier actions back. Once; later calls do nothing.
   void give_back();
 
   // Ends or stops the program now as the signal does by default.
@@ -50,6 +66,19 @@ class TerminalGuard {
     ~Hold();
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
+
+   private:
+    sigset_t old_;
+  };
+
+  // Holds back continues and resizes while it lives, except while wait_mask() is in force: a
+  // waiter that looks at the wakes before it waits then misses none.
+  class HoldWakes {
+   public:
+    HoldWakes();
+    ~HoldWakes();
+    HoldWakes(const HoldWakes&) = delete;
+    HoldWakes& operator=(const HoldWakes&) = delete;
 
    private:
     sigset_t old_;

@@ -2,9 +2,8 @@
 
 #include "renderer.h"
 
-TextDisplay::TextDisplay(Charset charset, bool keys_wait, ScreenOutput& output,
-                         TerminalGuard& guard)
-    : charset_(charset), keys_wait_(keys_wait), output_(output), guard_(guard) {
+TextDisplay::TextDisplay(Charset charset, bool keys_wait, ScreenOutput& output)
+    : charset_(charset), keys_wait_(keys_wait), output_(output) {
   pending_.reserve(2 * BLOCK);
 }
 
@@ -15,10 +14,9 @@ void TextDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
 
 void TextDisplay::flush() {
   if (pending_.empty()) return;
-  output_.write(pending_);
+  output_.write(pending_, TerminalUse::untouched,
+                tty_col_ == 0 ? CursorColumn::line_start : CursorColumn::within_line);
   pending_.clear();
-  guard_.set_restore_bytes(TerminalUse::untouched,
-                           tty_col_ == 0 ? CursorColumn::line_start : CursorColumn::within_line);
 }
 
 void TextDisplay::teletype(std::string_view text, const ScreenState&) {

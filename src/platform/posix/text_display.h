@@ -7,12 +7,11 @@
 #include "backend.h"
 #include "cp437.h"
 #include "screen_output.h"
-#include "terminal_guard.h"
 
 class TextDisplay : public Display {
  public:
   // keys_wait: the program waits for keys, so what was written must be out before each wait.
-  TextDisplay(Charset charset, bool keys_wait, ScreenOutput& output, TerminalGuard& guard);
+  TextDisplay(Charset charset, bool keys_wait, ScreenOutput& output);
 
   // The screen is 80 by 25.
   void initial_size(uint16_t* rows, uint16_t* cols) override;
@@ -30,7 +29,6 @@ class TextDisplay : public Display {
   Charset charset_;
   bool keys_wait_;
   ScreenOutput& output_;
-  TerminalGuard& guard_;
   std::string pending_;         // written, not yet sent
   int tty_col_ = 0;             // the column the text has reached
   uint64_t written_draws_ = 0;  // the screen's draw count when its rows were last written

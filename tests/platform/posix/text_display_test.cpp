@@ -45,12 +45,12 @@ class TextDisplayTest : public ::testing::Test {
 
   TempDir tmp;
   int fd = -1;
-  TerminalGuard guard{-1, false};
+  TerminalGuard guard{-1, -1, false};
 };
 
 TEST_F(TextDisplayTest, PagesGoOutInBlocksOfAtLeast64KWithTheSameBytes) {
   ScreenOutput out(fd, guard);
-  TextDisplay display(Charset::utf8, false, out, guard);
+  TextDisplay display(Charset::utf8, false, out);
   ScreenState s;
   std::string expected = "Corvane Program 1.0\nSorting...";
   display.teletype("Corvane Program 1.0\n\rSorting...", s);
@@ -78,7 +78,7 @@ TEST_F(TextDisplayTest, PagesGoOutInBlocksOfAtLeast64KWithTheSameBytes) {
 
 TEST_F(TextDisplayTest, WhatWasWrittenIsOutBeforeAKeyWait) {
   ScreenOutput out(fd, guard);
-  TextDisplay display(Charset::utf8, true, out, guard);
+  TextDisplay display(Charset::utf8, true, out);
   ScreenState s;
   draw_page(s, 0);
   display.show(s, ShowReason::key_wait);
