@@ -21,7 +21,7 @@ namespace {
 // it), the 8 characters of its name before the extension, and its place in the scan. Of the
 // name text nothing else is needed: its ninth character is a blank where the extension key is
 // two blanks and a dot otherwise, and its last ones are the extension key again. So 16 bytes
-// hold a key, and a million entries sort in two thirds of the memory a wider key took.
+// hold a key, and the keys of a million entries take 16 MB.
 struct SortKey {
   uint64_t high;  // kind, extension key, the name's first 4 characters
   uint64_t low;   // the name's next 4 characters, the entry's index
