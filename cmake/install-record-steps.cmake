@@ -1,10 +1,20 @@
 # The steps of cmake/install-record.cmake, run by the install itself.
 
+# Whether this install is one to record: not staged under DESTDIR, and not cpack's own, which
+# installs into a directory _CPack_Packages of its output directory.
+function(corvane_recorded_install result)
+  set(${result} TRUE PARENT_SCOPE)
+  if(NOT "$ENV{DESTDIR}" STREQUAL "" OR CMAKE_INSTALL_PREFIX MATCHES "/_CPack_Packages/")
+    set(${result} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Sets corvane_made_directories to those of directories (relative to the prefix), their parents
 # and the prefix that do not exist yet, each with a slash at its end.
 function(corvane_note_made_directories directories)
   set(made)
-  if("$ENV{DESTDIR}" STREQUAL "")
+  corvane_recorded_install(recorded)
+  if(recorded)
     get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
     foreach(directory IN LISTS directories)
       cmake_path(SET path NORMALIZE "${prefix}/${directory}")
@@ -26,7 +36,8 @@ endfunction()
 # then the directories made, the deeper before the shallower. A record already there (an earlier
 # install into the same prefix) is kept in it.
 function(corvane_write_install_record records)
-  if(NOT "$ENV{DESTDIR}" STREQUAL "")
+  corvane_recorded_install(recorded)
+  if(NOT recorded)
     return()
   endif()
   file(REAL_PATH "${CMAKE_INSTALL_PREFIX}" prefix)

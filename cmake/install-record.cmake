@@ -2,8 +2,8 @@
 # build directory, one record per prefix: the files it put there and the directories it made
 # there. BUILD/uninstall [DIR] reads the record of that prefix alone, so what a later install
 # elsewhere or a package made by cpack writes to install_manifest.txt changes nothing it
-# removes. A staged install (DESTDIR set, as cpack and distributions' packaging make them) puts
-# nothing in the prefix and is not recorded.
+# removes. A staged install (DESTDIR set, as distributions' packaging makes them) and cpack's
+# own put nothing in the prefix and are not recorded.
 set(CORVANE_INSTALL_RECORDS ${CMAKE_CURRENT_BINARY_DIR}/install-records)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/uninstall.in ${CMAKE_CURRENT_BINARY_DIR}/uninstall @ONLY
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
