@@ -59,7 +59,8 @@ std::string_view usage_text() {
 }
 
 std::string_view version_text() {
-  return "corvane " CORVANE_VERSION "\n"
+  return "corvane " CORVANE_VERSION
+         "\n"
          "Copyright (c) 2026 The Corvane developers\n"
          "Licence: MIT <https://spdx.org/licenses/MIT.html>\n"
          "This is free software: you are free to change and redistribute it.\n"
