@@ -31,8 +31,8 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-// The package in the build directory whose name starts with start and ends with end (cpack
-// names it after the machine's architecture); empty when there is not exactly one.
+// The package of this version in the build directory whose name starts with start and ends with
+// end (cpack names it after the machine's architecture); empty when there is not exactly one.
 std::string package(const std::string& start, const std::string& end) {
   std::vector<std::string> found;
   for (const auto& entry : std::filesystem::directory_iterator(CORVANE_BUILD_DIR)) {
@@ -42,8 +42,8 @@ std::string package(const std::string& start, const std::string& end) {
   return found.size() == 1 ? found[0] : "";
 }
 
-std::string deb() { return package("corvane_", ".deb"); }
-std::string rpm() { return package("corvane-", ".rpm"); }
+std::string deb() { return package("corvane_" CORVANE_VERSION "_", ".deb"); }
+std::string rpm() { return package("corvane-" CORVANE_VERSION "-", ".rpm"); }
 
 const char* const MAKE_THEM =
     "no one such package in " CORVANE_BUILD_DIR ": make them first (cpack --preset release)";
