@@ -1,7 +1,7 @@
 // The Debian package and the RPM that cpack makes in this build directory, checked as a
 // packager and the users of each system meet them: the same files and the same description in
-// both, an RPM that installs and runs, a program hardened as Debian hardens its own, a package
-// that lintian finds nothing to say against.
+// both, an RPM that installs, runs and is removed without a trace, a program hardened as Debian
+// hardens its own, a package that lintian finds nothing to say against.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,7 +113,7 @@ TEST(Packages, TheRpmSaysWhatTheDebianPackageSays) {
       << copyright.out;
 }
 
-TEST(Packages, TheRpmInstallsIntoAScratchRootAndTheProgramRunsThere) {
+TEST(Packages, TheRpmInstallsIntoAScratchRootRunsThereAndIsRemovedCleanly) {
   if (!installed("rpm")) GTEST_SKIP() << "rpm is not installed";
   std::string rpm_file = rpm();
   ASSERT_FALSE(rpm_file.empty()) << MAKE_THEM;
@@ -137,6 +137,14 @@ TEST(Packages, TheRpmInstallsIntoAScratchRootAndTheProgramRunsThere) {
   EXPECT_NE(listing.out.find("COPYRI~1 "), std::string::npos) << listing.out;
   EXPECT_NE(listing.out.find("CHANGE~1.GZ "), std::string::npos) << listing.out;
   EXPECT_NE(listing.out.find(" in   4 Files."), std::string::npos) << listing.out;
+
+  // Removed, it leaves no file behind but the package database.
+  ShellResult remove = run_shell(rpm_in_root + "-e corvane");
+  EXPECT_EQ(exit_code(remove.status), 0) << remove.err;
+  ShellResult left = run_shell("cd " + quote(root.path()) + " && find . -type f -o -type l");
+  for (const std::string& file : lines(left.out))
+    EXPECT_TRUE(file.starts_with("./var/lib/rpm/")) << file << " left by rpm -e";
+  EXPECT_FALSE(std::filesystem::exists(root.path() + "/usr/share/doc/corvane"));
 }
 
 TEST(Packages, TheProgramIsHardenedAsDebianHardensItsOwn) {
