@@ -60,4 +60,11 @@ std::string_view usage_text() {
          "the directory or the screen is refused or could not be reached or read.\n";
 }
 
-std::string_view version_text() { return "corvane " CORVANE_VERSION "\n"; }
+std::string_view version_text() {
+  return "corvane " CORVANE_VERSION
+         "\n"
+         "Copyright (c) 2026 The Corvane developers\n"
+         "Licence: MIT <https://spdx.org/licenses/MIT.html>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}

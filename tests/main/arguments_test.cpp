@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -217,14 +219,45 @@ TEST(Arguments, HelpVersionAndFurtherArguments) {
        start = end + 1)
     EXPECT_LE(end - start, 79u) << help.out.substr(start, end - start);
   EXPECT_EQ(help.err, "");
-  ShellResult version = run_in(home.path(""), "--version");
-  EXPECT_EQ(version.out, "corvane 1.0.0\n");
   // An unquoted pattern is many names: the first is listed, the rest mentioned.
   ShellResult many = run_in(home.path("home/alice/My Projects"), "*");
   EXPECT_EQ(exit_code(many.status), 0) << many.err;
   EXPECT_EQ(many.err,
             "corvane: 5 further arguments ignored (quote a pattern to pass it whole: corvane "
             "'*.H')\n");
+}
+
+// As GNU tools give it: the name and version, the copyright line of the licence file, the
+// licence by its SPDX identifier (the one the package's copyright file names) and that there is
+// no warranty.
+TEST(Arguments, VersionSaysWhoHoldsTheCopyrightUnderWhichLicence) {
+  Home home;
+  ShellResult version = run_in(home.path(""), "--version");
+  EXPECT_EQ(exit_code(version.status), 0);
+  EXPECT_EQ(version.err, "");
+  std::istringstream lines(version.out);
+  std::string name, copyright, licence, free, warranty, more;
+  std::getline(lines, name);
+  std::getline(lines, copyright);
+  std::getline(lines, licence);
+  std::getline(lines, free);
+  std::getline(lines, warranty);
+  EXPECT_EQ(name, "corvane " CORVANE_VERSION);
+  EXPECT_EQ(copyright, "Copyright (c) 2026 The Corvane developers");
+  EXPECT_EQ(licence, "Licence: MIT <https://spdx.org/licenses/MIT.html>");
+  EXPECT_EQ(free, "This is free software: you are free to change and redistribute it.");
+  EXPECT_EQ(warranty, "There is NO WARRANTY, to the extent permitted by law.");
+  EXPECT_FALSE(std::getline(lines, more)) << more;
+
+  std::ifstream license_file(CORVANE_LICENSE);
+  std::string line;
+  bool named = false;
+  while (std::getline(license_file, line)) named = named || line == copyright;
+  EXPECT_TRUE(named) << "LICENSE has no line \"" << copyright << "\"";
+  std::ifstream debian_copyright(CORVANE_DEBIAN_COPYRIGHT);
+  std::stringstream text;
+  text << debian_copyright.rdbuf();
+  EXPECT_NE(text.str().find("\nLicense: MIT\n"), std::string::npos);
 }
 
 TEST(Arguments, LongDirectoryNameInATerminal) {

@@ -1,0 +1,176 @@
+// The Debian package and the RPM that cpack makes in this build directory, checked as a
+// packager and the users of each system meet them: the same files and the same description in
+// both, an RPM that installs, runs and is removed without a trace, a program hardened as Debian
+// hardens its own, a package that lintian finds nothing to say against.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pty_run.h"
+#include "shell_quote.h"
+#include "temp_dir.h"
+
+namespace {
+
+int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+bool installed(const std::string& tool) {
+  return run_shell("command -v " + quote(tool) + " >/dev/null").status == 0;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The package of this version in the build directory whose name starts with start and ends with
+// end (cpack names it after the machine's architecture); empty when there is not exactly one.
+std::string package(const std::string& start, const std::string& end) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(CORVANE_BUILD_DIR)) {
+    std::string name = entry.path().filename().string();
+    if (name.starts_with(start) && name.ends_with(end)) found.push_back(entry.path().string());
+  }
+  return found.size() == 1 ? found[0] : "";
+}
+
+std::string deb() { return package("corvane_" CORVANE_VERSION "_", ".deb"); }
+std::string rpm() { return package("corvane-" CORVANE_VERSION "-", ".rpm"); }
+
+const char* const MAKE_THEM =
+    "no one such package in " CORVANE_BUILD_DIR ": make them first (cpack --preset release)";
+
+// The regular files of a package by path, each as its permissions (as ls shows them) and the
+// SHA-256 digest of its contents.
+using Files = std::map<std::string, std::string>;
+
+Files deb_files(const std::string& file) {
+  TempDir unpacked;
+  run_shell("dpkg-deb -x " + quote(file) + " " + quote(unpacked.path()));
+  Files files;
+  for (const std::string& line : lines(run_shell("dpkg-deb -c " + quote(file)).out)) {
+    std::istringstream words(line);
+    std::string mode, owner, size, date, time, path;
+    words >> mode >> owner >> size >> date >> time >> path;
+    if (!mode.starts_with("-")) continue;
+    path = path.substr(1);  // "./usr/..." is "/usr/..."
+    std::string digest = run_shell("sha256sum " + quote(unpacked.path() + path)).out;
+    files[path] = mode + " " + digest.substr(0, digest.find(' '));
+  }
+  return files;
+}
+
+Files rpm_files(const std::string& file) {
+  Files files;
+  ShellResult list = run_shell(
+      "rpm -qp --queryformat '[%{FILEMODES:perms} %{FILEDIGESTS} %{FILENAMES}\\n]' " + quote(file));
+  for (const std::string& line : lines(list.out)) {
+    size_t path = line.find(' ', line.find(' ') + 1);
+    if (line.starts_with("-")) files[line.substr(path + 1)] = line.substr(0, path);
+  }
+  return files;
+}
+
+TEST(Packages, TheRpmHoldsTheDebianPackagesFilesTheProgramItsManualAndTheLicence) {
+  if (!installed("rpm") || !installed("dpkg-deb")) GTEST_SKIP() << "rpm or dpkg-deb is missing";
+  std::string rpm_file = rpm(), deb_file = deb();
+  ASSERT_FALSE(rpm_file.empty() || deb_file.empty()) << MAKE_THEM;
+  ShellResult list = run_shell("rpm -qpl " + quote(rpm_file));
+  for (const char* path :
+       {"/usr/bin/corvane", "/usr/share/man/man1/corvane.1.gz", "/usr/share/doc/corvane/copyright"})
+    EXPECT_NE(list.out.find(std::string(path) + "\n"), std::string::npos) << path << list.out;
+  EXPECT_EQ(rpm_files(rpm_file), deb_files(deb_file));
+}
+
+TEST(Packages, TheRpmSaysWhatTheDebianPackageSays) {
+  if (!installed("rpm") || !installed("dpkg-deb")) GTEST_SKIP() << "rpm or dpkg-deb is missing";
+  std::string rpm_file = rpm(), deb_file = deb();
+  ASSERT_FALSE(rpm_file.empty() || deb_file.empty()) << MAKE_THEM;
+  std::vector<std::string> fields =
+      lines(run_shell("rpm -qp --queryformat '%{NAME}\\n%{VERSION}\\n%{SUMMARY}\\n%{LICENSE}\\n' " +
+                      quote(rpm_file))
+                .out);
+  ASSERT_EQ(fields.size(), 4u);
+  auto deb_field = [&](const std::string& name) {
+    return lines(run_shell("dpkg-deb -f " + quote(deb_file) + " " + name).out).at(0);
+  };
+  EXPECT_EQ(fields[0], deb_field("Package"));
+  EXPECT_EQ(fields[1], deb_field("Version"));
+  EXPECT_EQ(fields[1], CORVANE_VERSION);
+  EXPECT_EQ(fields[2], deb_field("Description"));  // its first line is the summary
+  // The Debian package names its licence in its copyright file, by the same identifier.
+  ShellResult copyright = run_shell("dpkg-deb --fsys-tarfile " + quote(deb_file) +
+                                    " | tar -xO ./usr/share/doc/corvane/copyright");
+  EXPECT_NE(copyright.out.find("\nLicense: " + fields[3] + "\n"), std::string::npos)
+      << copyright.out;
+}
+
+TEST(Packages, TheRpmInstallsIntoAScratchRootRunsThereAndIsRemovedCleanly) {
+  if (!installed("rpm")) GTEST_SKIP() << "rpm is not installed";
+  std::string rpm_file = rpm();
+  ASSERT_FALSE(rpm_file.empty()) << MAKE_THEM;
+  TempDir root;
+  // The package database goes into the scratch root too, wherever this system's rpm keeps its
+  // own.
+  root.dir("var/lib/rpm");
+  const std::string rpm_in_root = "rpm --root " + quote(root.path()) + " --dbpath /var/lib/rpm ";
+  ShellResult install = run_shell(rpm_in_root + "--nodeps -i " + quote(rpm_file));
+  if (install.status != 0 && geteuid() != 0)
+    GTEST_SKIP() << "rpm cannot install into a scratch root as this user: " << install.err;
+  ASSERT_EQ(exit_code(install.status), 0) << install.err;
+  EXPECT_EQ(run_shell(rpm_in_root + "-q corvane").out,
+            std::filesystem::path(rpm_file).stem().string() + "\n");
+  const std::string program = root.path() + "/usr/bin/corvane";
+  ShellResult version = run_shell(quote(program) + " --version");
+  EXPECT_TRUE(version.out.starts_with("corvane " CORVANE_VERSION "\n")) << version.out;
+  ShellResult listing = run_shell("TERM=dumb " + quote(program) + " " +
+                                  quote(root.path() + "/usr/share/doc/corvane"));
+  EXPECT_EQ(exit_code(listing.status), 0) << listing.err;
+  EXPECT_NE(listing.out.find("COPYRI~1 "), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find("CHANGE~1.GZ "), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find(" in   4 Files."), std::string::npos) << listing.out;
+
+  // Removed, it leaves no file behind but the package database.
+  ShellResult remove = run_shell(rpm_in_root + "-e corvane");
+  EXPECT_EQ(exit_code(remove.status), 0) << remove.err;
+  ShellResult left = run_shell("cd " + quote(root.path()) + " && find . -type f -o -type l");
+  for (const std::string& file : lines(left.out))
+    EXPECT_TRUE(file.starts_with("./var/lib/rpm/")) << file << " left by rpm -e";
+  EXPECT_FALSE(std::filesystem::exists(root.path() + "/usr/share/doc/corvane"));
+}
+
+TEST(Packages, TheProgramIsHardenedAsDebianHardensItsOwn) {
+  if (!installed("hardening-check")) GTEST_SKIP() << "hardening-check is not installed";
+  std::string deb_file = deb();
+  ASSERT_FALSE(deb_file.empty()) << MAKE_THEM;
+  TempDir unpacked;
+  ASSERT_EQ(run_shell("dpkg-deb -x " + quote(deb_file) + " " + quote(unpacked.path())).status, 0);
+  // Stack clash protection reads "unknown" where no function has a frame large enough to probe;
+  // every other check must pass.
+  ShellResult check = run_shell("hardening-check " + quote(unpacked.path() + "/usr/bin/corvane"));
+  EXPECT_EQ(exit_code(check.status), 0) << check.out << check.err;
+  for (const char* line : {"Position Independent Executable: yes", "Stack protected: yes",
+                           "Fortify Source functions: yes", "Read-only relocations: yes",
+                           "Immediate binding: yes", "Control flow integrity: yes"})
+    EXPECT_NE(check.out.find(line), std::string::npos) << line << "\n" << check.out;
+}
+
+TEST(Packages, LintianFindsNothingAgainstTheDebianPackage) {
+  if (!installed("lintian")) GTEST_SKIP() << "lintian is not installed";
+  std::string deb_file = deb();
+  ASSERT_FALSE(deb_file.empty()) << MAKE_THEM;
+  ShellResult lintian = run_shell("lintian --fail-on error,warning " + quote(deb_file));
+  EXPECT_EQ(exit_code(lintian.status), 0) << lintian.out;
+  for (const std::string& line : lines(lintian.out))
+    EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
+}
+
+}  // namespace
