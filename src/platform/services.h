@@ -18,6 +18,7 @@ inline constexpr uint16_t ERROR_INVALID_HANDLE = 6;
 inline constexpr uint16_t ERROR_NOT_ENOUGH_MEMORY = 8;
 inline constexpr uint16_t ERROR_INVALID_DRIVE = 15;
 inline constexpr uint16_t ERROR_NO_MORE_FILES = 18;
+inline constexpr uint16_t ERROR_NOT_READY = 21;  // a drive with no medium in it
 inline constexpr uint16_t ERROR_READ_FAULT = 30;
 inline constexpr uint16_t ERROR_GEN_FAILURE = 31;
 inline constexpr uint16_t ERROR_INVALID_PARAMETER = 87;

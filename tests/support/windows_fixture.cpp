@@ -6,8 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "windows_drive.h"
+
 namespace {
 
+// Removes a directory and everything in it; path is in the extended form, so any depth goes.
 void remove_tree(const std::wstring& path) {
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
@@ -43,7 +46,7 @@ WindowsTempDir::WindowsTempDir() {
   }
 }
 
-WindowsTempDir::~WindowsTempDir() { remove_tree(path_); }
+WindowsTempDir::~WindowsTempDir() { remove_tree(extended_path(path_)); }
 
 void WindowsTempDir::file(const std::wstring& name, uint64_t size) const {
   HANDLE file = CreateFileW(at(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

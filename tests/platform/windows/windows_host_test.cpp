@@ -1,6 +1,8 @@
 // The Windows host's pure parts: the command line, console keys, short names, file times.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "command_line.h"
 #include "console_keys.h"
 #include "windows_drive.h"
@@ -110,6 +112,120 @@ TEST(WindowsShortNames, TheVolumesOwnThenValidNamesThenAliases) {
             (std::vector<std::string>{"MYDOCU~2", "MYDOCU~1", "CON~1"}));
   EXPECT_EQ(shorts({{L"long file name.text", L""}, {L"long file name.tex2", L""}}),
             (std::vector<std::string>{"LONGFI~2.TEX", "LONGFI~1.TEX"}));  // in byte order
+}
+
+TEST(WindowsShortNames, AClashLeavesTheNameToTheEntryItNamesAsTyped) {
+  // Two entries the volume gave one short name (Wine does, by a hash): the first in byte order
+  // keeps it. An entry whose long name is that short name keeps it whatever the order, so the
+  // name typed as it is and the name listed lead to the same entry.
+  EXPECT_EQ(shorts({{L"project folder 1923", L"PROJ~01D"}, {L"project folder 1083", L"PROJ~01D"}}),
+            (std::vector<std::string>{"PROJEC~1", "PROJ~01D"}));
+  EXPECT_EQ(shorts({{L"A B C", L"ABC~1"}, {L"ABC~1", L""}}),
+            (std::vector<std::string>{"ABC~2", "ABC~1"}));
+}
+
+// The host text (UTF-8, with an unpaired surrogate as utf8_from_utf16 writes it) of a name.
+std::string host(const std::wstring& name) { return utf8_from_utf16(name); }
+
+TEST(WindowsPathComponents, EveryEntryIsNamedAgainByItsNameAndItsShortName) {
+  const std::wstring lone{L'a', wchar_t(0xD83D), L'b'};  // not valid UTF-16; NTFS allows it
+  const std::vector<std::vector<VolumeEntry>> directories = {
+      {{L"project folder 1083", L"PROJ~01D"}, {L"project folder 1923", L"PROJ~01D"}},
+      {{L"A B C", L"ABC~1"}, {L"ABC~1", L""}, {L"abc~1", L""}},
+      {{L"README.TXT", L""}, {L"readme.txt", L""}, {L"Readme.Txt", L""}},
+      {{L"\u0424\u043e\u0442\u043e", L""}, {L"\u65e5\u672c\u8a9e.md", L""}, {lone, L""}},
+      {{L"My Documents", L"MYDOCU~1"}, {L"MYDOCU~2", L""}, {L"my documents 2", L""}},
+  };
+  for (const std::vector<VolumeEntry>& entries : directories) {
+    std::vector<ShortName> names = short_names_of(entries);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      std::string short_name(names[i].view());
+      std::string lower = short_name;
+      for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      EXPECT_EQ(entry_named(entries, names, host(entries[i].name)), i) << short_name;
+      EXPECT_EQ(entry_named(entries, names, short_name), i) << short_name;
+      // In lower case too, unless that is another entry's long name, which names it first.
+      size_t by_lower = i;
+      for (size_t j = 0; j < entries.size(); ++j)
+        if (host(entries[j].name) == lower) by_lower = j;
+      EXPECT_EQ(entry_named(entries, names, lower), by_lower) << lower;
+    }
+  }
+}
+
+TEST(WindowsPathComponents, NameThenShortNameThenNameInAnyCase) {
+  const std::wstring lone{L'a', wchar_t(0xD83D), L'b'};
+  const std::vector<VolumeEntry> entries = {{L"\u0424\u043e\u0442\u043e", L""},
+                                            {lone, L""},
+                                            {L"Notes", L""},
+                                            {L"NOTES~1", L""},
+                                            {L"notes old", L"NOTES~1"}};
+  std::vector<ShortName> names = short_names_of(entries);
+  struct Case {
+    std::string component;
+    std::optional<size_t> entry;
+  };
+  const Case cases[] = {
+      {"\u0444\u043e\u0442\u043e", 0},  // фото: Фото in another case
+      {"\u0424\u041e\u0422\u041e", 0},  // ФОТО
+      {host(lone), 1},                  // the surrogate as it is
+      {"A\xed\xa0\xbd"
+       "B",
+       1},  // in another case
+      {"a\xed\xa0\xbe"
+       "b",
+       std::nullopt},         // another surrogate
+      {"a_b", std::nullopt},  // the name's CP437 form names nothing
+      {"a?b", std::nullopt},
+      {"NOTES", 2},                       // Notes's short name
+      {"NOTES~1", 3},                     // a long name that is a short name
+      {std::string(names[4].view()), 4},  // the alias of the entry that lost it
+      {"NOTES OLD", 4},
+      {"\u0424\u043e\u0442", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(entry_named(entries, names, c.component), c.entry) << c.component;
+}
+
+TEST(WindowsPathComponents, TheNameOfADirectoryThatCannotBeRead) {
+  EXPECT_EQ(short_name_alone(L"Program Files"), "PROGRA~1");
+  EXPECT_EQ(short_name_alone(L"sub"), "SUB");
+  EXPECT_EQ(short_name_alone(L"\u0424\u043e\u0442\u043e"), "____~1");
+}
+
+TEST(WindowsPaths, DrivesOfPathsAndTheFormsTheCallsAreGiven) {
+  EXPECT_EQ(drive_of(L"C:\\Users"), 3);
+  EXPECT_EQ(drive_of(L"d:\\"), 4);
+  // A network directory, as PowerShell allows for a working directory: on no drive.
+  EXPECT_EQ(drive_of(L"\\\\server\\share\\dir"), 0);
+  EXPECT_EQ(drive_of(L"\\\\?\\UNC\\server\\share"), 0);
+  // The free-space calls fail past 260 characters on a path without the extended form.
+  EXPECT_EQ(space_query_path(L"C:\\"), L"\\\\?\\C:\\");
+  EXPECT_EQ(space_query_path(L"C:\\a\\b"), L"\\\\?\\C:\\a\\b\\");
+  EXPECT_EQ(space_query_path(L"\\\\server\\share\\d"), L"\\\\?\\UNC\\server\\share\\d\\");
+}
+
+TEST(WindowsLinks, OnlyATargetThatIsNotThereMakesALinkDangling) {
+  // Opening the target is refused for reasons that say nothing of where the link leads:
+  // Windows checks the target's own permissions when it is opened (ERROR_ACCESS_DENIED), a
+  // file held open without sharing refuses it (ERROR_SHARING_VIOLATION), a drive without its
+  // medium is not ready (ERROR_NOT_READY).
+  // The services' codes that share the system's names have the system's values.
+  for (DWORD error : std::initializer_list<DWORD>{ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
+                                                  ERROR_BAD_NETPATH, ERROR_BAD_NET_NAME,
+                                                  ERROR_INVALID_NAME, ERROR_CANT_RESOLVE_FILENAME})
+    EXPECT_TRUE(target_missing(error)) << error;
+  for (DWORD error : std::initializer_list<DWORD>{ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION,
+                                                  ERROR_NOT_READY, ERROR_GEN_FAILURE})
+    EXPECT_FALSE(target_missing(error)) << error;
+}
+
+TEST(WindowsErrors, ADriveWithoutItsMediumIsNotReady) {
+  // With SEM_FAILCRITICALERRORS a search of an empty card reader or DVD drive fails with
+  // ERROR_NOT_READY instead of bringing up the system's "No disk" dialog.
+  EXPECT_EQ(service_error(21), ERROR_NOT_READY);
+  EXPECT_EQ(describe_error(ERROR_NOT_READY), "Drive not ready");
 }
 
 FILETIME file_time(int64_t seconds) {
