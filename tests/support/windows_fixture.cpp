@@ -92,6 +92,17 @@ std::string unix_path(const std::wstring& path) {
   return text;
 }
 
+std::wstring windows_path(const std::string& path) {
+  using ToDos = wchar_t*(CDECL*)(const char*);
+  auto to_dos = reinterpret_cast<ToDos>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+  wchar_t* name = to_dos ? to_dos(path.c_str()) : nullptr;
+  if (!name) return std::wstring(path.begin(), path.end());
+  std::wstring text = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return text;
+}
+
 int run_host_shell(const std::string& script) {
   WindowsTempDir place;
   std::wstring file = place.at(L"script.sh");

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "code_page.h"
 #include "command_line.h"
 #include "console_display.h"
 #include "console_keys.h"
@@ -64,7 +65,7 @@ class WindowsHost : public Host {
       console_keyboard = keys_ ? &*keys_ : nullptr;
       SetConsoleCtrlHandler(on_control, TRUE);
     } else {
-      text_.emplace(output);
+      text_.emplace(output, text_glyphs());
       display = &*text_;
     }
     install_backends(Backends{display, keyboard, &drives_, &system_});

@@ -8,7 +8,7 @@
 #include "win32.h"
 
 // Writes one line (CP437) to standard error at once: as UTF-16 glyphs to a console, otherwise
-// as UTF-8 ended with CR LF.
+// in the code page text is written in (text_glyphs), ended with CR LF.
 void write_error_line(std::string_view line);
 
 class WindowsSystem : public System {
