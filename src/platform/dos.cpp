@@ -155,3 +155,5 @@ uint16_t DosPutMessage(std::string_view line) {
 std::string cp437_from_host(std::string_view text) {
   return installed_backends().system->cp437_from_host(text);
 }
+
+ShellConvention shell_convention() { return installed_backends().system->shell_convention(); }

@@ -549,4 +549,69 @@ TEST(WindowsTextMode, NamesOutsideCodePage437OnTheCommandLine) {
   EXPECT_NE(missing.err.find("\\_____\\: no such directory"), std::string::npos) << missing.err;
 }
 
+TEST(WindowsTextMode, HelpAndHintsForCmdAndPowerShell) {
+  WindowsTempDir tmp;
+  tmp.dir(L"My Documents");
+  tmp.file(L"My Documents\\LETTER.TXT");
+  Outcome help = run_corvane(tmp.path(), L"--help", CP_UTF8);
+  EXPECT_EQ(help.status, 0u);
+  EXPECT_NE(help.out.find("corvane \"My Documents\""), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("corvane C:\\Windows\\*.EXE"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find('\''), std::string::npos) << help.out;
+  // As the help says, in cmd: a name with spaces in double quotes; unquoted, it is two
+  // arguments, and the line about the second says how to quote it.
+  Outcome quoted = run_corvane(tmp.path(), L"\"My Documents\"", CP_UTF8);
+  EXPECT_EQ(quoted.status, 0u);
+  EXPECT_EQ(quoted.err, "");
+  EXPECT_NE(quoted.out.find("LETTER  .TXT"), std::string::npos) << quoted.out;
+  Outcome split = run_corvane(tmp.path(), L"My Documents", CP_UTF8);
+  EXPECT_EQ(split.status, 2u);
+  EXPECT_NE(split.err.find("1 further argument ignored (quote a name with spaces: corvane \"My "
+                           "Documents\")"),
+            std::string::npos)
+      << split.err;
+}
+
+// The example commands of the Windows README's section on cmd: its indented lines that start
+// with "corvane ", without what they say of themselves.
+std::vector<std::string> readme_examples() {
+  std::string all = read_text(windows_path(CORVANE_WINDOWS_README));
+  size_t start = all.find("Running it from cmd");
+  size_t end = all.find("Running it from PowerShell", start);
+  std::vector<std::string> examples;
+  std::istringstream lines(all.substr(start, end - start));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("    corvane ")) continue;
+    line = line.substr(4, line.find("  ", 4) - 4);
+    examples.push_back(line.substr(0, line.find_last_not_of(" \r") + 1));
+  }
+  return examples;
+}
+
+TEST(WindowsReadme, EachExampleRunInCmdListsWhatItSays) {
+  std::vector<std::string> examples = readme_examples();
+  ASSERT_GE(examples.size(), 8u);
+  // A machine like the one the examples describe; its C:\ is the fixture's.
+  WindowsTempDir tmp;
+  for (const wchar_t* dir : {L"Users", L"Users\\Alice", L"Users\\Alice\\My Documents",
+                             L"Users\\Alice\\My Documents\\Letters", L"Users\\Alice\\notes.d",
+                             L"Windows", L"Program Files", L"Program Files\\Common Files"})
+    tmp.dir(dir);
+  for (const wchar_t* file :
+       {L"Users\\Alice\\Makefile", L"Users\\Alice\\My Documents\\Tax return 2025.pdf",
+        L"Users\\Alice\\My Documents\\Letters\\TO-BOB.TXT", L"Users\\Alice\\notes.d\\TODO.TXT",
+        L"Windows\\win.ini", L"Windows\\NOTEPAD.EXE", L"Program Files\\Common Files\\A.DLL"})
+    tmp.file(file);
+  for (std::string command : examples) {
+    std::string arguments = command.substr(std::string("corvane").size());
+    size_t drive = arguments.find("C:\\");
+    if (drive != std::string::npos)
+      arguments.replace(drive, 3, std::string(tmp.path().begin(), tmp.path().end()) + "\\");
+    Outcome run = run_corvane(tmp.at(L"Users\\Alice"), wide(arguments), CP_UTF8);
+    EXPECT_EQ(run.status, 0u) << command << "\n" << run.err;
+    EXPECT_EQ(run.err, "") << command;
+    EXPECT_EQ(run.out.find(" in   0 Files."), std::string::npos) << command << "\n" << run.out;
+  }
+}
+
 }  // namespace

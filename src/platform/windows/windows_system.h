@@ -18,6 +18,8 @@ class WindowsSystem : public System {
   uint16_t put_message(std::string_view line) override;
   // Host text is UTF-8 (utf8_from_utf16).
   std::string cp437_from_host(std::string_view text) const override;
+  // cmd and PowerShell.
+  ShellConvention shell_convention() const override { return ShellConvention::windows; }
   // Writes the messages held back so far to standard error.
   void write_messages();
 
