@@ -315,31 +315,48 @@ uint16_t service_error(DWORD error) {
   }
 }
 
+ZoneRules zone_rules(bool has_dynamic_call, DWORD dynamic_query, DWORD present_query) {
+  if (has_dynamic_call && dynamic_query != TIME_ZONE_ID_INVALID) return ZoneRules::by_year;
+  if (present_query != TIME_ZONE_ID_INVALID) return ZoneRules::present;
+  return ZoneRules::offset_now;
+}
+
 PackedTime pack_file_time(FILETIME time) {
   if (time.dwLowDateTime == 0 && time.dwHighDateTime == 0) return EARLIEST;
-  // The zone's rules for the year of the date where the system keeps them (the dynamic time
-  // zone call, which Wine lacks), else the zone's present rules applied to that date; never the
-  // offset of now, which is an hour off for every time on the other side of a change.
   using ToLocalEx =
       BOOL(WINAPI*)(const DYNAMIC_TIME_ZONE_INFORMATION*, const SYSTEMTIME*, SYSTEMTIME*);
   static const auto to_local_ex = reinterpret_cast<ToLocalEx>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SystemTimeToTzSpecificLocalTimeEx")));
-  static const DYNAMIC_TIME_ZONE_INFORMATION zone = [] {
-    DYNAMIC_TIME_ZONE_INFORMATION z{};
-    GetDynamicTimeZoneInformation(&z);
-    return z;
-  }();
-  // Read once: without it the call reads the zone again for every time.
-  static const TIME_ZONE_INFORMATION present = [] {
-    TIME_ZONE_INFORMATION z{};
-    GetTimeZoneInformation(&z);
+  // Each zone query read once: without it the conversion reads the zone again for every time.
+  struct Zone {
+    DYNAMIC_TIME_ZONE_INFORMATION dynamic{};
+    TIME_ZONE_INFORMATION present{};
+    ZoneRules rules = ZoneRules::offset_now;
+  };
+  static const Zone zone = [] {
+    Zone z;
+    DWORD dynamic = to_local_ex ? GetDynamicTimeZoneInformation(&z.dynamic) : TIME_ZONE_ID_INVALID;
+    z.rules = zone_rules(to_local_ex != nullptr, dynamic, GetTimeZoneInformation(&z.present));
     return z;
   }();
   SYSTEMTIME utc, local;
-  if (!FileTimeToSystemTime(&time, &utc)) return EARLIEST;
-  if (!(to_local_ex ? to_local_ex(&zone, &utc, &local)
-                    : SystemTimeToTzSpecificLocalTime(&present, &utc, &local)))
-    return EARLIEST;
+  FILETIME local_time;
+  switch (zone.rules) {
+    case ZoneRules::by_year:
+      if (!FileTimeToSystemTime(&time, &utc) || !to_local_ex(&zone.dynamic, &utc, &local))
+        return EARLIEST;
+      break;
+    case ZoneRules::present:
+      if (!FileTimeToSystemTime(&time, &utc) ||
+          !SystemTimeToTzSpecificLocalTime(&zone.present, &utc, &local))
+        return EARLIEST;
+      break;
+    case ZoneRules::offset_now:
+      if (!FileTimeToLocalFileTime(&time, &local_time) ||
+          !FileTimeToSystemTime(&local_time, &local))
+        return EARLIEST;
+      break;
+  }
   if (local.wYear < 1980) return EARLIEST;
   if (local.wYear > 2107) return LATEST;
   return PackedTime{

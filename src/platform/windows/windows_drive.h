@@ -25,6 +25,15 @@ struct PackedTime {
 };
 PackedTime pack_file_time(FILETIME time);
 
+// The rules a file time is taken to local time by, from what the system's zone queries
+// answered: the zone's rules for the year of the date, where the system keeps them (the
+// dynamic call is there, which Wine lacks, and its query succeeded); else the zone's present
+// rules applied to the date; and where the zone cannot be read at all, the system's offset of
+// now (FileTimeToLocalFileTime), an hour off across a change of daylight saving time but
+// never failing, rather than every date reading as the earliest.
+enum class ZoneRules { by_year, present, offset_now };
+ZoneRules zone_rules(bool has_dynamic_call, DWORD dynamic_query, DWORD present_query);
+
 // One entry of a directory as the volume gives it.
 struct VolumeEntry {
   std::wstring name;        // the long name

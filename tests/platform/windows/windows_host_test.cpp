@@ -1,11 +1,16 @@
 // The Windows host's pure parts: the command line, console keys, short names, file times.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <thread>
 
 #include "code_page.h"
 #include "command_line.h"
+#include "console_display.h"
 #include "console_keys.h"
+#include "control_hand_over.h"
+#include "host.h"
 #include "windows_drive.h"
 #include "windows_system.h"
 #include "windows_text_display.h"
@@ -293,6 +298,106 @@ TEST(WindowsHostText, OneCp437CharacterForEachCharacterOfAName) {
   EXPECT_EQ(system.cp437_from_host("a\xff"
                                    "b"),
             "a_b");
+}
+
+TEST(WindowsHost, AMissingDiskIsNeverASystemDialog) {
+  SetErrorMode(0);
+  std::unique_ptr<Host> host = start_host(0, nullptr);
+  EXPECT_TRUE(GetErrorMode() & SEM_FAILCRITICALERRORS);
+  host->finish();
+}
+
+CONSOLE_SCREEN_BUFFER_INFO window(SHORT top, SHORT bottom) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  info.dwSize = COORD{80, 9001};
+  info.srWindow = SMALL_RECT{0, top, 79, bottom};
+  return info;
+}
+
+TEST(WindowsConsole, TheScreensRowsFromTheWindow) {
+  // A console whose buffer cannot be read (the query fails) is taken as 25 rows, never as the
+  // one row a zeroed answer would give.
+  EXPECT_EQ(console_rows(nullptr), 25);
+  CONSOLE_SCREEN_BUFFER_INFO rows50 = window(100, 149), rows300 = window(0, 299),
+                             none = window(10, 5);
+  EXPECT_EQ(console_rows(&rows50), 50);
+  EXPECT_EQ(console_rows(&rows300), 255);
+  EXPECT_EQ(console_rows(&none), 25);
+}
+
+TEST(WindowsConsole, TallScreensAreWrittenInBands) {
+  // One WriteConsoleOutputW of 80 by 255 cells is 81,600 bytes; consoles before Windows 8 take
+  // about 64 KB a call at most.
+  struct Case {
+    int first, last, cols;
+    size_t bands;
+  };
+  const Case cases[] = {{0, 254, 80, 3}, {0, 24, 80, 1}, {7, 7, 80, 1}, {0, 254, 255, 8}};
+  for (const Case& c : cases) {
+    std::vector<RowBand> bands = write_bands(c.first, c.last, c.cols);
+    ASSERT_EQ(bands.size(), c.bands) << c.last << " " << c.cols;
+    int next = c.first;
+    for (const RowBand& band : bands) {
+      EXPECT_EQ(band.first, next);
+      EXPECT_LE(size_t(band.last - band.first + 1) * c.cols * sizeof(CHAR_INFO), WRITE_LIMIT);
+      next = band.last + 1;
+    }
+    EXPECT_EQ(next, c.last + 1);
+  }
+  EXPECT_LE(WRITE_LIMIT, 64u * 1024 - 1);
+}
+
+TEST(WindowsConsoleKeys, ControlCAsAKeyWhereTheConsoleDoesNotSignalIt) {
+  EXPECT_TRUE(is_control_c(key('C', 3, LEFT_CTRL_PRESSED)));
+  EXPECT_TRUE(is_control_c(key('C', 3, RIGHT_CTRL_PRESSED | SHIFT_PRESSED)));
+  EXPECT_FALSE(is_control_c(key('C', L'c')));
+  EXPECT_FALSE(is_control_c(key('C', 3, LEFT_CTRL_PRESSED, false)));
+  // ReadConsoleInputW gives every key whatever the mode; only a mode without processed input,
+  // left in force because the keyboard's own could not be set, lets Ctrl+C through as a key.
+  EXPECT_FALSE(control_c_is_a_key(true, true, 0));
+  EXPECT_FALSE(control_c_is_a_key(false, true, ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT));
+  EXPECT_TRUE(control_c_is_a_key(false, true, ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
+  EXPECT_FALSE(control_c_is_a_key(false, false, 0));
+}
+
+TEST(WindowsControlHandOver, TheConsoleGoesToOneThreadOnly) {
+  struct Parts {
+    int id = 0;
+  };
+  {
+    HandOver<Parts> ended_by_control_c;
+    ended_by_control_c.offer(Parts{7});
+    std::optional<Parts> taken = ended_by_control_c.take_for_handler();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->id, 7);
+    EXPECT_FALSE(ended_by_control_c.take_back());  // the program must leave the parts alone
+  }
+  {
+    HandOver<Parts> ended_by_itself;
+    ended_by_itself.offer(Parts{7});
+    EXPECT_TRUE(ended_by_itself.take_back());
+    EXPECT_FALSE(ended_by_itself.take_for_handler());  // the handler has nothing to give back
+  }
+  // Ctrl+C while the program ends: whichever comes first has the parts, the other knows it.
+  for (int round = 0; round < 200; ++round) {
+    HandOver<Parts> race;
+    race.offer(Parts{round});
+    std::optional<Parts> handler;
+    std::thread control_c([&] { handler = race.take_for_handler(); });
+    bool program = race.take_back();
+    control_c.join();
+    EXPECT_NE(handler.has_value(), program) << round;
+  }
+}
+
+TEST(WindowsFileTimes, TheZoneRulesThatCanBeHad) {
+  // Wine has no dynamic time zone call; a zone that cannot be read at all (both queries give
+  // TIME_ZONE_ID_INVALID) leaves the system's offset of now, which needs no query.
+  EXPECT_EQ(zone_rules(true, TIME_ZONE_ID_DAYLIGHT, TIME_ZONE_ID_DAYLIGHT), ZoneRules::by_year);
+  EXPECT_EQ(zone_rules(true, TIME_ZONE_ID_INVALID, TIME_ZONE_ID_STANDARD), ZoneRules::present);
+  EXPECT_EQ(zone_rules(false, TIME_ZONE_ID_UNKNOWN, TIME_ZONE_ID_UNKNOWN), ZoneRules::present);
+  EXPECT_EQ(zone_rules(true, TIME_ZONE_ID_INVALID, TIME_ZONE_ID_INVALID), ZoneRules::offset_now);
+  EXPECT_EQ(zone_rules(false, TIME_ZONE_ID_INVALID, TIME_ZONE_ID_INVALID), ZoneRules::offset_now);
 }
 
 FILETIME file_time(int64_t seconds) {
