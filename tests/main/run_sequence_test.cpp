@@ -141,7 +141,7 @@ TEST(RunSequence, HelpAndHintsInTheWaysOfTheUsersShell) {
 
 TEST(RunSequence, ACurrentDirectoryOnNoDriveIsRefusedUnlessTheArgumentNamesOne) {
   // Windows answers drive 0 when the working directory is a network path (\\server\share),
-  // which PowerShell allows: a specification of it would start with "@:".
+  // which PowerShell allows: the search specification would start with "@:".
   for (const char* argument : {"", "SUB", "\\SUB", "*.TXT"}) {
     FakePlatform fake;
     fake.drives.current_drive_number = 0;

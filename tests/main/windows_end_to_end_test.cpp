@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -547,6 +548,31 @@ TEST(WindowsTextMode, NamesOutsideCodePage437OnTheCommandLine) {
   Outcome missing = run_corvane(tmp.path(), L"\u0424\u043e\u0442\u043e\u0437", CP_UTF8);
   EXPECT_EQ(missing.status, 2u);
   EXPECT_NE(missing.err.find("\\_____\\: no such directory"), std::string::npos) << missing.err;
+}
+
+TEST(WindowsTextMode, TheHeaderNamesTheDirectoryListed) {
+  // Two names Wine gives one short name (by a hash of each): started in either, the header
+  // names it so that the name, typed, lists that directory and not the other.
+  WindowsTempDir tmp;
+  for (const wchar_t* number : {L"1083", L"1923"}) {
+    tmp.dir(std::wstring(L"project folder ") + number);
+    tmp.file(std::wstring(L"project folder ") + number + L"\\IN" + number + L".TXT");
+  }
+  std::set<std::string> headers;
+  for (const char* number : {"1083", "1923"}) {
+    const std::string marker = std::string("IN") + number + "  .TXT";
+    Outcome here = run_corvane(tmp.at(L"project folder " + wide(number)), L"", CP_UTF8);
+    ASSERT_EQ(here.status, 0u) << here.err;
+    ASSERT_NE(here.out.find(marker), std::string::npos) << here.out;
+    std::vector<std::string> lines = crlf_lines(here.out);
+    ASSERT_GE(lines.size(), 3u);
+    const std::string spec = lines[2].substr(0, lines[2].find(' '));
+    headers.insert(spec);
+    Outcome typed = run_corvane(tmp.path(), wide(spec), CP_UTF8);
+    EXPECT_EQ(typed.status, 0u) << spec << "\n" << typed.err;
+    EXPECT_NE(typed.out.find(marker), std::string::npos) << spec << "\n" << typed.out;
+  }
+  EXPECT_EQ(headers.size(), 2u);
 }
 
 TEST(WindowsTextMode, HelpAndHintsForCmdAndPowerShell) {
