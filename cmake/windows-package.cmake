@@ -1,7 +1,8 @@
 # The Windows release, made by cpack -G ZIP in the build directory: corvane-1.0.0-win64.zip,
-# holding corvane.exe, the README and the licence, all at the top of the archive.
+# holding corvane.exe, the README for Windows users (as README.txt, which Notepad opens) and the
+# licence, all at the top of the archive.
 install(TARGETS corvane RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/doc/README-windows.txt DESTINATION . RENAME README.txt)
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 endif()

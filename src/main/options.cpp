@@ -28,21 +28,39 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
   return line;
 }
 
-std::string_view usage_text() {
+namespace {
+
+// The examples of ARGUMENT, in the paths and the quoting of the user's shell.
+std::string_view argument_examples(ShellConvention shell) {
+  if (shell == ShellConvention::windows)
+    return "  corvane                     the current directory\n"
+           "  corvane C:\\Windows          a directory: a last name without a dot is one\n"
+           "  corvane \"My Documents\"      a long name with spaces, in double quotes\n"
+           "  corvane D:                  the current directory of drive D:\n"
+           "  corvane notes.d\\            a directory whose name has a dot: end it with \\\n"
+           "  corvane CMakeLists.txt      one file, by its long name\n"
+           "  corvane C:\\Windows\\*.EXE    a pattern on the 8 and 3 places of short names;\n"
+           "                              cmd and PowerShell pass it on as typed: no quotes\n";
+  return "  corvane                     the current directory\n"
+         "  corvane /usr/lib            a directory: a last name without a dot is one\n"
+         "  corvane 'My Projects'       a host name with spaces, quoted\n"
+         "  corvane notes.d/            a directory whose name has a dot: end it with /\n"
+         "  corvane CMakeLists.txt      one file, by its host name\n"
+         "  corvane '*.TXT'             a pattern on the 8 and 3 places of short names;\n"
+         "                              quote it, so the shell passes it whole\n";
+}
+
+}  // namespace
+
+std::string usage_text(ShellConvention shell) {
   // Every line fits in 79 columns, so none wraps on a console 80 columns wide.
   return "Usage: corvane [OPTION] [ARGUMENT]\n"
          "Lists one directory on the whole screen, in two coloured columns of 8.3 names,\n"
          "page by page, with a header bar and a summary line.\n"
          "\n"
          "ARGUMENT names a drive (C:), a directory, a file or a pattern, by host names\n"
-         "of any length or by 8.3 short names, in any case, with / or \\ between them:\n"
-         "  corvane                     the current directory\n"
-         "  corvane /usr/lib            a directory: a last name without a dot is one\n"
-         "  corvane 'My Projects'       a host name with spaces, quoted\n"
-         "  corvane notes.d/            a directory whose name has a dot: end it with /\n"
-         "  corvane CMakeLists.txt      one file, by its host name\n"
-         "  corvane '*.TXT'             a pattern on the 8 and 3 places of short names;\n"
-         "                              quote it, so the shell passes it whole\n"
+         "of any length or by 8.3 short names, in any case, with / or \\ between them:\n" +
+         std::string(argument_examples(shell)) +
          "\n"
          "Options:\n"
          "  -h, --help     show this text and exit\n"
@@ -67,4 +85,11 @@ std::string_view version_text() {
          "Licence: MIT <https://spdx.org/licenses/MIT.html>\n"
          "This is free software: you are free to change and redistribute it.\n"
          "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+std::string_view ignored_arguments_hint(ShellConvention shell) {
+  // What makes further arguments: in a POSIX shell a pattern it expanded, in cmd and PowerShell
+  // a name with spaces left unquoted.
+  return shell == ShellConvention::windows ? "quote a name with spaces: corvane \"My Documents\""
+                                           : "quote a pattern to pass it whole: corvane '*.H'";
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services.h"
+
 struct CommandLine {
   enum class Action { list, help, version, refuse } action = Action::list;
   std::string argument;  // what to list; empty for the current directory
@@ -20,6 +22,11 @@ struct CommandLine {
 // pattern is many names).
 CommandLine read_command_line(const std::vector<std::string>& arguments);
 
-// The text --help writes, and the one --version writes.
-std::string_view usage_text();
+// The text --help writes, its examples in the ways of the user's shell, and the one --version
+// writes.
+std::string usage_text(ShellConvention shell);
 std::string_view version_text();
+
+// How to keep an argument whole in the user's shell, for the line that mentions arguments
+// ignored.
+std::string_view ignored_arguments_hint(ShellConvention shell);

@@ -46,7 +46,7 @@ std::string search_failure(const std::string& spec, uint16_t error) {
 ExitStatus run_program(const std::vector<std::string>& arguments) {
   CommandLine line = read_command_line(arguments);
   switch (line.action) {
-    case CommandLine::Action::help: write_lines(usage_text()); return EXIT_LISTED;
+    case CommandLine::Action::help: write_lines(usage_text(shell_convention())); return EXIT_LISTED;
     case CommandLine::Action::version: write_lines(version_text()); return EXIT_LISTED;
     case CommandLine::Action::refuse:
       return refuse("unknown option '" + cp437_from_host(line.refused) +
@@ -56,8 +56,8 @@ ExitStatus run_program(const std::vector<std::string>& arguments) {
   ExitStatus status = run_sequence(line.argument);
   if (line.ignored > 0)
     DosPutMessage("corvane: " + std::to_string(line.ignored) +
-                  (line.ignored == 1 ? " further argument" : " further arguments") +
-                  " ignored (quote a pattern to pass it whole: corvane '*.H')");
+                  (line.ignored == 1 ? " further argument" : " further arguments") + " ignored (" +
+                  std::string(ignored_arguments_hint(shell_convention())) + ")");
   return status;
 }
 
@@ -77,6 +77,14 @@ ExitStatus run_sequence(std::string_view argument) {
     return refuse("the screen has " + std::to_string(rows) + " rows; it needs at least " +
                   std::to_string(MIN_ROWS));
   last_row = static_cast<uint16_t>(rows - 1);
+
+  uint16_t drive = 0;
+  uint32_t drive_map = 0;
+  DosQCurDisk(&drive, &drive_map);
+  if (drive == 0 && !names_drive(shown))
+    return refuse(
+        "the current directory is on no drive (a network path): name a drive and directory "
+        "(C:\\...), or map the share to a drive letter");
 
   SpecStatus status = SpecStatus::ok;
   std::string spec = resolve_search_spec(shown, &status);

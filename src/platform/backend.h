@@ -122,6 +122,8 @@ class System {
   virtual uint16_t put_message(std::string_view line) = 0;
   // Host text in CP437 (cp437_from_host).
   virtual std::string cp437_from_host(std::string_view text) const = 0;
+  // The ways of the host's shells; POSIX shells' unless the host says otherwise.
+  virtual ShellConvention shell_convention() const { return ShellConvention::posix; }
 };
 
 struct Backends {

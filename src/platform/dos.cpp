@@ -47,6 +47,7 @@ std::string_view describe_error(uint16_t code) {
     case ERROR_NOT_ENOUGH_MEMORY: return "Not enough memory";
     case ERROR_INVALID_DRIVE: return "No such drive";
     case ERROR_NO_MORE_FILES: return "No more entries";
+    case ERROR_NOT_READY: return "Drive not ready";
     case ERROR_READ_FAULT: return "Input/output error";
     case ERROR_INVALID_PARAMETER: return "Invalid parameter";
     case ERROR_BUFFER_OVERFLOW: return "Name too long";
@@ -154,3 +155,5 @@ uint16_t DosPutMessage(std::string_view line) {
 std::string cp437_from_host(std::string_view text) {
   return installed_backends().system->cp437_from_host(text);
 }
+
+ShellConvention shell_convention() { return installed_backends().system->shell_convention(); }

@@ -18,16 +18,10 @@ bool blank(uint8_t ch) { return ch == ' ' || ch == 0; }
 
 namespace {
 
-// A glyph's bytes in one character set: at most 3 for a CP437 glyph in UTF-8.
-struct Glyph {
-  char bytes[4];
-  uint8_t length;
-};
-
 // Every glyph in both character sets, encoded once: a screen of text is mostly this lookup.
-const std::array<Glyph, 256>& glyphs(Charset charset) {
+const GlyphTable& glyphs(Charset charset) {
   static const auto tables = [] {
-    std::array<std::array<Glyph, 256>, 2> t{};
+    std::array<GlyphTable, 2> t{};
     for (int i = 0; i < 256; ++i) {
       std::string utf8;
       append_utf8(utf8, CP437_GLYPHS[i]);
@@ -197,14 +191,18 @@ void TerminalRenderer::render(const ScreenState& screen, TerminalSize size, std:
 }
 
 std::string text_lines(const ScreenState& screen, Charset charset) {
-  const std::array<Glyph, 256>& table = glyphs(charset);
+  return text_lines(screen, glyphs(charset));
+}
+
+std::string text_lines(const ScreenState& screen, const GlyphTable& table) {
   auto row_of = [&](int r) { return &screen.cells[size_t(r) * screen.cols]; };
   int last = screen.rows - 1;
   while (last >= 0 && std::all_of(row_of(last), row_of(last) + screen.cols,
                                   [](const Cell& c) { return blank(c.ch); }))
     --last;
-  // Room for every glyph at its longest, and the 4 bytes each one's copy writes.
-  std::string out(size_t(last + 1) * (size_t{screen.cols} * 3 + 1) + 4, '\0');
+  // Room for every glyph at its longest, and the bytes each one's copy writes.
+  constexpr size_t LONGEST = sizeof(Glyph::bytes);
+  std::string out(size_t(last + 1) * (size_t{screen.cols} * LONGEST + 1) + LONGEST, '\0');
   char* p = out.data();
   for (int r = 0; r <= last; ++r) {
     const Cell* row = row_of(r);

@@ -1,6 +1,7 @@
 // Turns the cell screen into what a terminal or a text stream is sent. No I/O of its own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,13 @@ struct TerminalSize {
   uint16_t rows = 25;
   uint16_t cols = 80;
 };
+
+// The bytes one CP437 code is written as in a character set, at most 4.
+struct Glyph {
+  char bytes[4];
+  uint8_t length;
+};
+using GlyphTable = std::array<Glyph, 256>;
 
 // Appends the text form of one CP437 character.
 void append_glyph(std::string& out, uint8_t ch, Charset charset);
@@ -74,3 +82,5 @@ std::string monochrome_sgr_for(uint8_t attr);
 // The screen's rows as lines of text, up to the last row that is not blank, each without its
 // trailing blanks and ending in a line feed.
 std::string text_lines(const ScreenState& screen, Charset charset);
+// The same, each character as a table of the host's gives it.
+std::string text_lines(const ScreenState& screen, const GlyphTable& table);

@@ -18,6 +18,7 @@ inline constexpr uint16_t ERROR_INVALID_HANDLE = 6;
 inline constexpr uint16_t ERROR_NOT_ENOUGH_MEMORY = 8;
 inline constexpr uint16_t ERROR_INVALID_DRIVE = 15;
 inline constexpr uint16_t ERROR_NO_MORE_FILES = 18;
+inline constexpr uint16_t ERROR_NOT_READY = 21;  // a drive with no medium in it
 inline constexpr uint16_t ERROR_READ_FAULT = 30;
 inline constexpr uint16_t ERROR_GEN_FAILURE = 31;
 inline constexpr uint16_t ERROR_INVALID_PARAMETER = 87;
@@ -165,7 +166,8 @@ uint16_t DosFindNext(HDIR handle, FILEFINDBUF* buffer, uint16_t length, uint16_t
 // through (ERROR_READ_FAULT), so a listing is not taken for complete when it is not.
 uint16_t DosFindClose(HDIR handle);
 
-// The current drive number (1 is A) and the map of existing drives (bit 0 is A).
+// The current drive number (1 is A) and the map of existing drives (bit 0 is A). The drive is 0
+// when the current directory is on no drive (a network path).
 uint16_t DosQCurDisk(uint16_t* drive, uint32_t* drive_map);
 
 // Makes a drive current. Fails with ERROR_INVALID_DRIVE, changing nothing, for a drive that
@@ -213,6 +215,12 @@ uint16_t DosMemAvail(uint64_t* bytes);
 // screen shows it: CP437, each character CP437 cannot hold, each control character and each byte
 // not valid in that encoding as "_". One CP437 character stands for each host character.
 std::string cp437_from_host(std::string_view text);
+
+// The ways of the shells the host's users type commands in: POSIX shells, where quotes are
+// '...' and the shell expands patterns itself, or cmd and PowerShell on Windows, where quotes
+// are "...", patterns are passed on as typed and paths have drive letters and backslashes.
+enum class ShellConvention { posix, windows };
+ShellConvention shell_convention();
 
 // Puts one line of text (CP437, no line feed) on standard error. On a terminal the line
 // appears once the listing is complete and the terminal is given back.

@@ -97,6 +97,71 @@ TEST(RunSequence, OptionsComeBeforeTheName) {
   }
 }
 
+TEST(RunSequence, HelpAndHintsInTheWaysOfTheUsersShell) {
+  struct Row {
+    ShellConvention shell;
+    std::vector<std::string> in_help;
+    std::string hint;
+  };
+  const Row rows[] = {
+      {ShellConvention::posix,
+       {"corvane 'My Projects'", "corvane /usr/lib", "corvane '*.TXT'"},
+       "corvane: 1 further argument ignored (quote a pattern to pass it whole: corvane '*.H')"},
+      // cmd takes 'My Documents' as two arguments, 'My and Documents', and passes a pattern on
+      // as typed, quotes and all.
+      {ShellConvention::windows,
+       {"corvane \"My Documents\"", "corvane C:\\Windows ",
+        "corvane D: ", "corvane C:\\Windows\\*.EXE", "no quotes"},
+       "corvane: 1 further argument ignored (quote a name with spaces: corvane \"My "
+       "Documents\")"},
+  };
+  for (const Row& row : rows) {
+    FakePlatform fake;
+    fake.system.shell = row.shell;
+    EXPECT_EQ(run_program({"--help"}), EXIT_LISTED);
+    const std::string& help = fake.display.teletype_text;
+    for (const std::string& text : row.in_help)
+      EXPECT_NE(help.find(text), std::string::npos) << text << "\n" << help;
+    if (row.shell == ShellConvention::windows) {
+      EXPECT_EQ(help.find('\''), std::string::npos) << help;
+    }
+    for (size_t start = 0; start < help.size();) {
+      size_t end = help.find("\n\r", start);
+      if (end == std::string::npos) end = help.size();
+      EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+      start = end + 2;
+    }
+    FakePlatform split;
+    split.system.shell = row.shell;
+    split.drives.drives[3].directory({"MY"});
+    EXPECT_EQ(run_program({"My", "Documents"}), EXIT_LISTED);
+    EXPECT_EQ(split.system.messages, std::vector<std::string>{row.hint});
+  }
+}
+
+TEST(RunSequence, ACurrentDirectoryOnNoDriveIsRefusedUnlessTheArgumentNamesOne) {
+  // Windows answers drive 0 when the working directory is a network path (\\server\share),
+  // which PowerShell allows: the search specification would start with "@:".
+  for (const char* argument : {"", "SUB", "\\SUB", "*.TXT"}) {
+    FakePlatform fake;
+    fake.drives.current_drive_number = 0;
+    EXPECT_EQ(run_sequence(argument), EXIT_REFUSED) << argument;
+    EXPECT_TRUE(fake.drives.searched.empty()) << argument;
+    EXPECT_EQ(fake.system.messages,
+              std::vector<std::string>{
+                  "corvane: the current directory is on no drive (a network path): name a drive "
+                  "and directory (C:\\...), or map the share to a drive letter"})
+        << argument;
+    EXPECT_EQ(screen_state().draw_count, 0u) << argument;
+  }
+  FakePlatform named;
+  named.drives.current_drive_number = 0;
+  named.drives.drives[3].directory({"SUB"});
+  EXPECT_EQ(run_sequence("C:\\SUB"), EXIT_LISTED);
+  EXPECT_EQ(named.drives.searched, std::vector<std::string>{"C:\\SUB\\*.*"});
+  EXPECT_TRUE(named.system.messages.empty());
+}
+
 TEST(RunSequence, NarrowScreenBecomesEightyColumns) {
   FakePlatform fake;
   fake.display.cols = 40;

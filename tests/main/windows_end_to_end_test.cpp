@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -393,12 +394,28 @@ TEST_F(WineEndToEnd, ConsoleWindowResizesRepaintTheScreenToFit) {
   EXPECT_EQ(wait_for_note(fixture.notes, L"rc"), "1\n");
 }
 
-// Runs corvane.exe in a directory with standard output a pipe; what it wrote.
-std::string run_in_pipe(const std::wstring& dir, DWORD* status) {
+// What a run of corvane.exe wrote and how it ended.
+struct Outcome {
+  std::string out;  // standard output
+  std::string err;  // standard error
+  DWORD status = 0xFFFF;
+};
+
+// Runs corvane.exe in a directory, with a command line's arguments (as typed in cmd), standard
+// output a pipe and standard error a file: with no console when code_page is 0, else in a
+// console of its own whose output code page cmd's chcp sets first, as a user would; with the
+// pipe's reading end closed before anything is read when close_output.
+Outcome run_corvane(const std::wstring& dir, const std::wstring& arguments, UINT code_page,
+                    bool close_output = false) {
+  Outcome run;
+  WindowsTempDir place;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE read_end, write_end;
-  CreatePipe(&read_end, &write_end, &inherit, 0);
+  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return run;
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  const std::wstring err_file = place.at(L"err");
+  HANDLE err = CreateFileW(err_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                           CREATE_ALWAYS, 0, nullptr);
   HANDLE nul =
       CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW startup{};
@@ -406,46 +423,221 @@ std::string run_in_pipe(const std::wstring& dir, DWORD* status) {
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = nul;
   startup.hStdOutput = write_end;
-  startup.hStdError = write_end;
+  startup.hStdError = err;
   PROCESS_INFORMATION process{};
-  std::wstring program(BINARY.begin(), BINARY.end());
-  std::wstring command = L"corvane";
-  bool started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                dir.c_str(), &startup, &process);
+  const std::wstring program = windows_path(BINARY);
+  std::wstring command = L"corvane" + (arguments.empty() ? L"" : L" " + arguments);
+  DWORD flags = DETACHED_PROCESS;
+  if (code_page != 0) {
+    command = L"cmd /c chcp " + std::to_wstring(code_page) + L" >nul & \"" + program + L"\"" +
+              (arguments.empty() ? L"" : L" " + arguments);
+    flags = CREATE_NO_WINDOW;
+  }
+  bool started = CreateProcessW(code_page != 0 ? nullptr : program.c_str(), command.data(), nullptr,
+                                nullptr, TRUE, flags, nullptr, dir.c_str(), &startup, &process);
   CloseHandle(write_end);
+  CloseHandle(err);
   CloseHandle(nul);
-  std::string out;
+  if (close_output) CloseHandle(read_end);
   char buffer[4096];
   DWORD got = 0;
-  while (started && ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
-    out.append(buffer, got);
-  CloseHandle(read_end);
-  *status = 0xFFFF;
+  while (started && !close_output && ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) &&
+         got > 0)
+    run.out.append(buffer, got);
+  if (!close_output) CloseHandle(read_end);
   if (started) {
     WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, status);
+    GetExitCodeProcess(process.hProcess, &run.status);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
   }
-  return out;
+  run.err = read_text(err_file);
+  return run;
+}
+
+// A run's output as lines, each ended by CR LF.
+std::vector<std::string> crlf_lines(const std::string& out) {
+  std::vector<std::string> lines;
+  for (size_t pos = 0; pos < out.size();) {
+    size_t end = out.find("\r\n", pos);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "a line without CR LF: " << out.substr(pos);
+      break;
+    }
+    lines.push_back(out.substr(pos, end - pos));
+    EXPECT_EQ(lines.back().find_first_of("\r\n"), std::string::npos);
+    pos = end + 2;
+  }
+  return lines;
 }
 
 TEST(WindowsTextMode, PipeGivesCrLfLinesAndNeverWaits) {
   Fixture fixture;
   fixture.many_files(60);
-  DWORD status = 0;
-  std::string out = run_in_pipe(fixture.dir, &status);
-  EXPECT_EQ(status, 0u);
-  EXPECT_EQ(out.find('\x1b'), std::string::npos);
-  std::vector<std::string> lines;
-  for (size_t pos = 0; pos < out.size();) {
-    size_t end = out.find("\r\n", pos);
-    ASSERT_NE(end, std::string::npos) << "a line without CR LF";
-    lines.push_back(out.substr(pos, end - pos));
-    EXPECT_EQ(lines.back().find_first_of("\r\n"), std::string::npos);
-    pos = end + 2;
+  Outcome run = run_corvane(fixture.dir, L"", CP_UTF8);
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+  listed::expect_paged_lines(crlf_lines(run.out));
+}
+
+// The lines of a run, each cut where the free memory or space begins, which change from run to
+// run.
+std::vector<std::string> steady_lines(const std::string& out) {
+  std::vector<std::string> lines = crlf_lines(out);
+  for (std::string& line : lines) line = line.substr(0, line.find("Free:"));
+  return lines;
+}
+
+TEST(WindowsTextMode, WrittenInTheCodePageThatWillShowIt) {
+  WindowsTempDir tmp;
+  tmp.dir(L"Caf\u00e9");
+  tmp.file(L"Caf\u00e9\\FILE.TXT");
+  struct Case {
+    UINT code_page;
+    std::string e_acute;  // the header's CP437 0x82, as the argument's last letter
+    std::string divider;
+  };
+  const Case cases[] = {
+      {437, "\x82", "\xb3\xb3"}, {CP_UTF8, "\xc3\xa9", "\xe2\x94\x82\xe2\x94\x82"},
+      {866, "e", "\xb3\xb3"},  // Cyrillic: the same box drawing, no letter with an accent
+      {1252, "\xe9", "||"},    // Western: the letter, no box drawing
+      {932, "e", "||"},        // Japanese: both only in two bytes, which take two columns
+  };
+  for (const Case& c : cases) {
+    Outcome run = run_corvane(tmp.path(), L"Caf\u00e9", c.code_page);
+    EXPECT_EQ(run.status, 0u) << c.code_page;
+    EXPECT_EQ(run.err, "") << c.code_page;
+    EXPECT_NE(run.out.find("\\CAF" + c.e_acute + "\\*.*"), std::string::npos) << c.code_page << "\n"
+                                                                              << run.out;
+    EXPECT_NE(run.out.find(c.divider), std::string::npos) << c.code_page << "\n" << run.out;
+    if (c.code_page != CP_UTF8) {
+      for (const std::string& line : crlf_lines(run.out))
+        EXPECT_LE(line.size(), 80u) << c.code_page << ": " << line;
+    }
   }
-  listed::expect_paged_lines(lines);
+  // Without a console, in the OEM code page.
+  EXPECT_EQ(steady_lines(run_corvane(tmp.path(), L"Caf\u00e9", 0).out),
+            steady_lines(run_corvane(tmp.path(), L"Caf\u00e9", GetOEMCP()).out));
+}
+
+TEST(WindowsTextMode, AReaderThatGoesAwayEndsTheRunWithoutAMessage) {
+  Fixture fixture;
+  fixture.many_files(60);
+  Outcome run = run_corvane(fixture.dir, L"", 0, true);
+  EXPECT_EQ(run.status, 1u);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(WindowsTextMode, NamesOutsideCodePage437OnTheCommandLine) {
+  WindowsTempDir tmp;
+  tmp.dir(L"\u0424\u043e\u0442\u043e");  // Фото
+  tmp.file(L"\u0424\u043e\u0442\u043e\\INSIDE.TXT");
+  tmp.file(L"\u65e5\u672c\u8a9e.md", 42);  // 日本語.md
+  for (const wchar_t* argument : {L"\u0424\u043e\u0442\u043e", L"\u0444\u043e\u0442\u043e"}) {
+    Outcome run = run_corvane(tmp.path(), argument, CP_UTF8);
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("\\____\\*.*"), std::string::npos) << run.out;  // the CP437 form
+    EXPECT_NE(run.out.find("INSIDE  .TXT"), std::string::npos) << run.out;
+  }
+  Outcome file = run_corvane(tmp.path(), L"\u65e5\u672c\u8a9e.md", CP_UTF8);
+  EXPECT_EQ(file.status, 0u);
+  EXPECT_EQ(file.err, "");
+  EXPECT_NE(file.out.find("in   1 Files."), std::string::npos) << file.out;
+  Outcome missing = run_corvane(tmp.path(), L"\u0424\u043e\u0442\u043e\u0437", CP_UTF8);
+  EXPECT_EQ(missing.status, 2u);
+  EXPECT_NE(missing.err.find("\\_____\\: no such directory"), std::string::npos) << missing.err;
+}
+
+TEST(WindowsTextMode, TheHeaderNamesTheDirectoryListed) {
+  // Two names Wine gives one short name (by a hash of each): started in either, the header
+  // names it so that the name, typed, lists that directory and not the other.
+  WindowsTempDir tmp;
+  for (const wchar_t* number : {L"1083", L"1923"}) {
+    tmp.dir(std::wstring(L"project folder ") + number);
+    tmp.file(std::wstring(L"project folder ") + number + L"\\IN" + number + L".TXT");
+  }
+  std::set<std::string> headers;
+  for (const char* number : {"1083", "1923"}) {
+    const std::string marker = std::string("IN") + number + "  .TXT";
+    Outcome here = run_corvane(tmp.at(L"project folder " + wide(number)), L"", CP_UTF8);
+    ASSERT_EQ(here.status, 0u) << here.err;
+    ASSERT_NE(here.out.find(marker), std::string::npos) << here.out;
+    std::vector<std::string> lines = crlf_lines(here.out);
+    ASSERT_GE(lines.size(), 3u);
+    const std::string spec = lines[2].substr(0, lines[2].find(' '));
+    headers.insert(spec);
+    Outcome typed = run_corvane(tmp.path(), wide(spec), CP_UTF8);
+    EXPECT_EQ(typed.status, 0u) << spec << "\n" << typed.err;
+    EXPECT_NE(typed.out.find(marker), std::string::npos) << spec << "\n" << typed.out;
+  }
+  EXPECT_EQ(headers.size(), 2u);
+}
+
+TEST(WindowsTextMode, HelpAndHintsForCmdAndPowerShell) {
+  WindowsTempDir tmp;
+  tmp.dir(L"My Documents");
+  tmp.file(L"My Documents\\LETTER.TXT");
+  Outcome help = run_corvane(tmp.path(), L"--help", CP_UTF8);
+  EXPECT_EQ(help.status, 0u);
+  EXPECT_NE(help.out.find("corvane \"My Documents\""), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("corvane C:\\Windows\\*.EXE"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find('\''), std::string::npos) << help.out;
+  // As the help says, in cmd: a name with spaces in double quotes; unquoted, it is two
+  // arguments, and the line about the second says how to quote it.
+  Outcome quoted = run_corvane(tmp.path(), L"\"My Documents\"", CP_UTF8);
+  EXPECT_EQ(quoted.status, 0u);
+  EXPECT_EQ(quoted.err, "");
+  EXPECT_NE(quoted.out.find("LETTER  .TXT"), std::string::npos) << quoted.out;
+  Outcome split = run_corvane(tmp.path(), L"My Documents", CP_UTF8);
+  EXPECT_EQ(split.status, 2u);
+  EXPECT_NE(split.err.find("1 further argument ignored (quote a name with spaces: corvane \"My "
+                           "Documents\")"),
+            std::string::npos)
+      << split.err;
+}
+
+// The example commands of the Windows README's section on cmd: its indented lines that start
+// with "corvane ", without what they say of themselves.
+std::vector<std::string> readme_examples() {
+  std::string all = read_text(windows_path(CORVANE_WINDOWS_README));
+  size_t start = all.find("Running it from cmd");
+  size_t end = all.find("Running it from PowerShell", start);
+  std::vector<std::string> examples;
+  std::istringstream lines(all.substr(start, end - start));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("    corvane ")) continue;
+    line = line.substr(4, line.find("  ", 4) - 4);
+    examples.push_back(line.substr(0, line.find_last_not_of(" \r") + 1));
+  }
+  return examples;
+}
+
+TEST(WindowsReadme, EachExampleRunInCmdListsWhatItSays) {
+  std::vector<std::string> examples = readme_examples();
+  ASSERT_GE(examples.size(), 8u);
+  // A machine like the one the examples describe; its C:\ is the fixture's.
+  WindowsTempDir tmp;
+  for (const wchar_t* dir : {L"Users", L"Users\\Alice", L"Users\\Alice\\My Documents",
+                             L"Users\\Alice\\My Documents\\Letters", L"Users\\Alice\\notes.d",
+                             L"Windows", L"Program Files", L"Program Files\\Common Files"})
+    tmp.dir(dir);
+  for (const wchar_t* file :
+       {L"Users\\Alice\\Makefile", L"Users\\Alice\\My Documents\\Tax return 2025.pdf",
+        L"Users\\Alice\\My Documents\\Letters\\TO-BOB.TXT", L"Users\\Alice\\notes.d\\TODO.TXT",
+        L"Windows\\win.ini", L"Windows\\NOTEPAD.EXE", L"Program Files\\Common Files\\A.DLL"})
+    tmp.file(file);
+  for (std::string command : examples) {
+    std::string arguments = command.substr(std::string("corvane").size());
+    size_t drive = arguments.find("C:\\");
+    if (drive != std::string::npos)
+      arguments.replace(drive, 3, std::string(tmp.path().begin(), tmp.path().end()) + "\\");
+    Outcome run = run_corvane(tmp.at(L"Users\\Alice"), wide(arguments), CP_UTF8);
+    EXPECT_EQ(run.status, 0u) << command << "\n" << run.err;
+    EXPECT_EQ(run.err, "") << command;
+    EXPECT_EQ(run.out.find(" in   0 Files."), std::string::npos) << command << "\n" << run.out;
+  }
 }
 
 }  // namespace

@@ -100,6 +100,7 @@ class FakeSystem : public System {
   DATETIME now{13, 7, 0, 0, 7, 3, 1989, 0, 2};
   uint64_t memory = 640 * 1024;
   std::vector<std::string> messages;
+  ShellConvention shell = ShellConvention::posix;
 
   uint16_t date_time(DATETIME* out) override {
     *out = now;
@@ -116,6 +117,7 @@ class FakeSystem : public System {
   std::string cp437_from_host(std::string_view text) const override {
     return cp437_from_utf8(text);
   }
+  ShellConvention shell_convention() const override { return shell; }
 };
 
 // All four fakes, installed while the object lives. Drive C: exists, current, at its root.

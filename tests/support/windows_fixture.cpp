@@ -6,8 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "windows_drive.h"
+
 namespace {
 
+// Removes a directory and everything in it; path is in the extended form, so any depth goes.
 void remove_tree(const std::wstring& path) {
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &data);
@@ -43,7 +46,7 @@ WindowsTempDir::WindowsTempDir() {
   }
 }
 
-WindowsTempDir::~WindowsTempDir() { remove_tree(path_); }
+WindowsTempDir::~WindowsTempDir() { remove_tree(extended_path(path_)); }
 
 void WindowsTempDir::file(const std::wstring& name, uint64_t size) const {
   HANDLE file = CreateFileW(at(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -85,6 +88,17 @@ std::string unix_path(const std::wstring& path) {
   char* name = to_unix(path.c_str());
   if (!name) return {};
   std::string text = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return text;
+}
+
+std::wstring windows_path(const std::string& path) {
+  using ToDos = wchar_t*(CDECL*)(const char*);
+  auto to_dos = reinterpret_cast<ToDos>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+  wchar_t* name = to_dos ? to_dos(path.c_str()) : nullptr;
+  if (!name) return std::wstring(path.begin(), path.end());
+  std::wstring text = name;
   HeapFree(GetProcessHeap(), 0, name);
   return text;
 }

@@ -29,6 +29,10 @@ class WindowsTempDir {
 // Where a Windows path is on the host, under Wine; empty elsewhere.
 std::string unix_path(const std::wstring& path);
 
+// A host path as Windows names it, under Wine (its drive for the host's root); the path itself
+// elsewhere.
+std::wstring windows_path(const std::string& path);
+
 // Runs a shell script on the host, under Wine, and waits for it; its exit status, or -1 when
 // there is no host to run it on (not under Wine) or it could not be started.
 int run_host_shell(const std::string& script);

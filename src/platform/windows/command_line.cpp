@@ -58,6 +58,14 @@ std::string utf8_from_utf16(std::wstring_view text) {
   return out;
 }
 
+char16_t surrogate_at(std::string_view text, size_t pos) {
+  auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  if (pos + 2 < text.size() && byte(pos) == 0xED && byte(pos + 1) >= 0xA0 &&
+      byte(pos + 1) <= 0xBF && (byte(pos + 2) & 0xC0) == 0x80)
+    return static_cast<char16_t>(0xD000 | ((byte(pos + 1) & 0x3F) << 6) | (byte(pos + 2) & 0x3F));
+  return 0;
+}
+
 std::wstring utf16_from_utf8(std::string_view text) {
   std::wstring out;
   out.reserve(text.size());
@@ -65,11 +73,8 @@ std::wstring utf16_from_utf8(std::string_view text) {
     size_t start = pos;
     char32_t c = decode_utf8(text, pos);
     if (c == INVALID_UTF8) {
-      // An unpaired surrogate as utf8_from_utf16 writes it.
-      auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-      if (start + 2 < text.size() && byte(start) == 0xED && byte(start + 1) >= 0xA0 &&
-          byte(start + 1) <= 0xBF && (byte(start + 2) & 0xC0) == 0x80) {
-        c = 0xD000 | ((byte(start + 1) & 0x3F) << 6) | (byte(start + 2) & 0x3F);
+      if (char16_t half = surrogate_at(text, start)) {
+        c = half;
         pos = start + 3;
       } else {
         c = static_cast<uint8_t>(text[start]);

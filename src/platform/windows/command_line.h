@@ -17,6 +17,10 @@ std::vector<std::wstring> split_command_line(std::wstring_view line);
 // comes back whole from utf16_from_utf8).
 std::string utf8_from_utf16(std::wstring_view text);
 
+// The unpaired surrogate whose three bytes, as utf8_from_utf16 writes them, start at text[pos];
+// 0 where none does.
+char16_t surrogate_at(std::string_view text, size_t pos);
+
 // Host text back in UTF-16: the inverse of utf8_from_utf16; a byte that starts no character
 // stands for the code unit of its value.
 std::wstring utf16_from_utf8(std::string_view text);

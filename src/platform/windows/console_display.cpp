@@ -29,24 +29,41 @@ int window_cols(const CONSOLE_SCREEN_BUFFER_INFO& info) {
 
 }  // namespace
 
+uint16_t console_rows(const CONSOLE_SCREEN_BUFFER_INFO* info) {
+  int height = info ? window_rows(*info) : 0;
+  return static_cast<uint16_t>(height < 1 ? 25 : std::min(height, 255));
+}
+
+std::vector<RowBand> write_bands(int first, int last, int cols) {
+  const int rows =
+      std::max<int>(1, static_cast<int>(WRITE_LIMIT / sizeof(CHAR_INFO)) / std::max(cols, 1));
+  std::vector<RowBand> bands;
+  for (int top = first; top <= last; top += rows)
+    bands.push_back({top, std::min(last, top + rows - 1)});
+  return bands;
+}
+
 ConsoleDisplay::ConsoleDisplay(HANDLE output) : output_(output) {
-  GetConsoleScreenBufferInfo(output_, &start_);
-  GetConsoleCursorInfo(output_, &cursor_info_);
-  GetConsoleMode(output_, &saved_mode_);
+  start_known_ = GetConsoleScreenBufferInfo(output_, &start_);
+  cursor_known_ = GetConsoleCursorInfo(output_, &cursor_info_);
   // Line feeds and carriage returns move the cursor: teletype text and the scroll before the
-  // first frame depend on it.
-  SetConsoleMode(output_, saved_mode_ | ENABLE_PROCESSED_OUTPUT);
+  // first frame depend on it. It is every console's mode unless a program turned it off; where
+  // the mode cannot be read or set, it stays as the console has it.
+  if (GetConsoleMode(output_, &saved_mode_) && !(saved_mode_ & ENABLE_PROCESSED_OUTPUT))
+    mode_set_ = SetConsoleMode(output_, saved_mode_ | ENABLE_PROCESSED_OUTPUT);
 }
 
 ConsoleDisplay::~ConsoleDisplay() { restore(); }
 
 void ConsoleDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
-  int height = window_rows(start_);
-  *rows = static_cast<uint16_t>(height < 1 ? 25 : std::min(height, 255));
+  std::lock_guard lock(mutex_);
+  *rows = console_rows(start_known_ ? &start_ : nullptr);
   *cols = 80;
 }
 
 void ConsoleDisplay::teletype(std::string_view text, const ScreenState& screen) {
+  std::lock_guard lock(mutex_);
+  if (restored_) return;
   screen_ = &screen;
   if (painted_) return;
   std::wstring wide;
@@ -62,6 +79,8 @@ void ConsoleDisplay::teletype(std::string_view text, const ScreenState& screen) 
 }
 
 void ConsoleDisplay::show(const ScreenState& screen, ShowReason reason) {
+  std::lock_guard lock(mutex_);
+  if (restored_) return;
   screen_ = &screen;
   // A run that drew nothing (a refusal) leaves the console as it was.
   if (reason == ShowReason::before_clear || (screen.draw_count == 0 && !painted_)) return;
@@ -69,7 +88,8 @@ void ConsoleDisplay::show(const ScreenState& screen, ShowReason reason) {
 }
 
 void ConsoleDisplay::follow_window(bool buffer_changed) {
-  if (!painted_ || screen_ == nullptr) return;
+  std::lock_guard lock(mutex_);
+  if (restored_ || !painted_ || screen_ == nullptr) return;
   CONSOLE_SCREEN_BUFFER_INFO now;
   if (!GetConsoleScreenBufferInfo(output_, &now)) return;
   // Only a change of size moves the screen: the user may have scrolled the window back.
@@ -124,13 +144,16 @@ void ConsoleDisplay::paint(const ScreenState& screen, bool replace) {
     }
   }
   if (first >= 0) {
-    SMALL_RECT region{origin_.X, static_cast<SHORT>(origin_.Y + first),
-                      static_cast<SHORT>(origin_.X + view.cols - 1),
-                      static_cast<SHORT>(origin_.Y + last)};
-    if (!WriteConsoleOutputW(output_, frame.data(),
-                             COORD{static_cast<SHORT>(view.cols), static_cast<SHORT>(view.rows)},
-                             COORD{0, static_cast<SHORT>(first)}, &region))
-      failed_ = true;
+    for (const RowBand& band : write_bands(first, last, view.cols)) {
+      SMALL_RECT region{origin_.X, static_cast<SHORT>(origin_.Y + band.first),
+                        static_cast<SHORT>(origin_.X + view.cols - 1),
+                        static_cast<SHORT>(origin_.Y + band.last)};
+      const COORD size{static_cast<SHORT>(view.cols),
+                       static_cast<SHORT>(band.last - band.first + 1)};
+      if (!WriteConsoleOutputW(output_, frame.data() + size_t(band.first) * view.cols, size,
+                               COORD{0, 0}, &region))
+        failed_ = true;
+    }
   }
   if (fresh) {
     // Nothing of what the window showed before stays beside or under the screen.
@@ -168,6 +191,7 @@ bool ConsoleDisplay::scroll_window_away(CONSOLE_SCREEN_BUFFER_INFO& now) {
 }
 
 void ConsoleDisplay::restore() {
+  std::lock_guard lock(mutex_);
   if (restored_) return;
   restored_ = true;
   CONSOLE_SCREEN_BUFFER_INFO now;
@@ -176,6 +200,6 @@ void ConsoleDisplay::restore() {
     DWORD written = 0;
     WriteConsoleW(output_, L"\r\n", 2, &written, nullptr);
   }
-  SetConsoleCursorInfo(output_, &cursor_info_);
-  SetConsoleMode(output_, saved_mode_);
+  if (cursor_known_) SetConsoleCursorInfo(output_, &cursor_info_);
+  if (mode_set_) SetConsoleMode(output_, saved_mode_);
 }

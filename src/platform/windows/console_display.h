@@ -1,10 +1,25 @@
 // The cell screen in a Windows console, drawn with the classic cell API.
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "backend.h"
 #include "win32.h"
+
+// The screen's rows of a console window when the program starts: the window's rows, at most
+// 255; 25 when the console does not say (info is null: the query failed) or says none.
+uint16_t console_rows(const CONSOLE_SCREEN_BUFFER_INFO* info);
+
+// Rows first to last (inclusive) of cols cells, cut into bands that one WriteConsoleOutputW
+// each writes: at most WRITE_LIMIT bytes of cells a call, since consoles before Windows 8 take
+// at most about 64 KB in one (80 columns by 255 rows are 81,600 bytes).
+inline constexpr size_t WRITE_LIMIT = 32 * 1024;
+struct RowBand {
+  int first = 0, last = 0;
+  bool operator==(const RowBand&) const = default;
+};
+std::vector<RowBand> write_bands(int first, int last, int cols);
 
 // Shows the screen in the console window's rows from the window's top, writing only the rows
 // that changed since the last show (one rectangle from the first to the last of them) and the
@@ -15,6 +30,10 @@
 // repainted at the window's top left. Teletype text before the first frame goes to the console
 // at its cursor; afterwards it is drawn with the screen. The listing stays in the screen buffer
 // afterwards.
+//
+// Every call may come from another thread than the program's (the Ctrl+C handler gives the
+// console back on a thread of its own): each waits for the one in progress, and once the
+// console is given back, none touches it again.
 class ConsoleDisplay : public Display {
  public:
   // output must be a console screen buffer handle.
@@ -49,10 +68,14 @@ class ConsoleDisplay : public Display {
   // Moves what the window shows up out of it; now is the buffer's state, then and after.
   bool scroll_window_away(CONSOLE_SCREEN_BUFFER_INFO& now);
 
+  std::mutex mutex_;
   HANDLE output_;
   CONSOLE_SCREEN_BUFFER_INFO start_{};
+  bool start_known_ = false;
   CONSOLE_CURSOR_INFO cursor_info_{};
+  bool cursor_known_ = false;
   DWORD saved_mode_ = 0;
+  bool mode_set_ = false;                // the output mode was changed, and is to be put back
   const ScreenState* screen_ = nullptr;  // the screen last shown
   bool painted_ = false;
   COORD origin_{0, 0};   // the buffer cell of the shown part's top left

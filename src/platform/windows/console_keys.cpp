@@ -86,10 +86,24 @@ std::deque<KBDKEYINFO> keys_from_event(const KEY_EVENT_RECORD& event) {
   return keys;
 }
 
-ConsoleKeyboard::ConsoleKeyboard(HANDLE input, WindowWatch watch)
-    : input_(input), watch_(std::move(watch)) {
-  GetConsoleMode(input_, &saved_mode_);
-  SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
+bool is_control_c(const KEY_EVENT_RECORD& event) {
+  const bool ctrl = (event.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+  return event.bKeyDown && ctrl && event.wVirtualKeyCode == 'C';
+}
+
+bool control_c_is_a_key(bool mode_set, bool found_known, DWORD found_mode) {
+  if (mode_set) return false;
+  // A mode that cannot be read is taken as the console's default, which has it.
+  return found_known && !(found_mode & ENABLE_PROCESSED_INPUT);
+}
+
+ConsoleKeyboard::ConsoleKeyboard(HANDLE input, WindowWatch watch,
+                                 std::function<void()> on_control_c)
+    : input_(input), watch_(std::move(watch)), on_control_c_(std::move(on_control_c)) {
+  const bool found_known = GetConsoleMode(input_, &saved_mode_);
+  const bool mode_set = SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
+  restore_mode_ = mode_set && found_known;
+  control_c_key_ = control_c_is_a_key(mode_set, found_known, saved_mode_);
 }
 
 ConsoleKeyboard::~ConsoleKeyboard() { restore(); }
@@ -99,6 +113,7 @@ uint16_t ConsoleKeyboard::char_in(KBDKEYINFO* key) {
   // buffer's state.
   constexpr DWORD WINDOW_CHECK_MS = 250;
   while (keys_.empty()) {
+    if (restored_) return ERROR_KBD_NO_INPUT;
     if (watch_) {
       DWORD wait = WaitForSingleObject(input_, WINDOW_CHECK_MS);
       if (wait == WAIT_TIMEOUT) {
@@ -114,6 +129,8 @@ uint16_t ConsoleKeyboard::char_in(KBDKEYINFO* key) {
     for (DWORD i = 0; i < count; ++i) {
       if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) buffer_changed = true;
       if (records[i].EventType != KEY_EVENT) continue;
+      if (control_c_key_ && on_control_c_ && is_control_c(records[i].Event.KeyEvent))
+        on_control_c_();
       std::deque<KBDKEYINFO> keys = keys_from_event(records[i].Event.KeyEvent);
       keys_.insert(keys_.end(), keys.begin(), keys.end());
     }
@@ -125,8 +142,9 @@ uint16_t ConsoleKeyboard::char_in(KBDKEYINFO* key) {
 }
 
 void ConsoleKeyboard::restore() {
+  std::lock_guard lock(mutex_);
   if (restored_) return;
   restored_ = true;
   FlushConsoleInputBuffer(input_);
-  SetConsoleMode(input_, saved_mode_);
+  if (restore_mode_) SetConsoleMode(input_, saved_mode_);
 }

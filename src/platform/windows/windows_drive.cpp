@@ -42,11 +42,43 @@ std::wstring join(const std::wstring& dir, std::wstring_view name) {
   return path;
 }
 
-uint16_t drive_of(const std::wstring& path) {
-  if (path.size() < 2 || path[1] != L':') return 0;
-  wchar_t letter =
-      path[0] >= L'a' && path[0] <= L'z' ? static_cast<wchar_t>(path[0] - 32) : path[0];
-  return letter >= L'A' && letter <= L'Z' ? static_cast<uint16_t>(letter - L'A' + 1) : 0;
+// Whether a's characters come before b's, as host text (UTF-8) orders them: by code point,
+// an unpaired surrogate by its own code.
+bool in_byte_order(std::wstring_view a, std::wstring_view b) {
+  auto code_at = [](std::wstring_view text, size_t& i) {
+    char32_t c = static_cast<char16_t>(text[i++]);
+    if (c >= 0xD800 && c < 0xDC00 && i < text.size() && text[i] >= 0xDC00 && text[i] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(text[i++]) - 0xDC00);
+    return c;
+  };
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    char32_t x = code_at(a, i), y = code_at(b, j);
+    if (x != y) return x < y;
+  }
+  return i == a.size() && j < b.size();
+}
+
+// The characters Windows takes as wildcards where a lookup names an entry: no long name or
+// short name holds one.
+bool has_wildcard(std::string_view component) {
+  return component.find_first_of("*?<>\"") != std::string_view::npos;
+}
+
+bool equal_ignoring_case(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The first entry, in byte order, whose long name is name without regard to case.
+template <typename Entries>
+std::optional<size_t> named_ignoring_case(const Entries& entries, std::wstring_view name) {
+  std::optional<size_t> found;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if ((!found || in_byte_order(entries[i].name, entries[*found].name)) &&
+        equal_ignoring_case(entries[i].name, name))
+      found = i;
+  return found;
 }
 
 std::wstring drive_text(uint16_t drive) {
@@ -101,7 +133,8 @@ DirectoryRead read_directory(const std::wstring& dir) {
   return read;
 }
 
-// The entry a path names itself, without following it.
+// The entry a path names itself, without following it. The system takes the last name in any
+// case, and as the volume's short name of an entry; a wildcard in it would match.
 std::optional<RawEntry> entry_at(const std::wstring& path, DWORD* error) {
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileExW(extended_path(path).c_str(), FindExInfoStandard, &data,
@@ -141,16 +174,21 @@ Metadata metadata_of(const std::wstring& dir, const RawEntry& entry) {
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     BY_HANDLE_FILE_INFORMATION info;
+    DWORD error = target == INVALID_HANDLE_VALUE ? GetLastError() : 0;
     bool found = target != INVALID_HANDLE_VALUE && GetFileInformationByHandle(target, &info);
-    if (target != INVALID_HANDLE_VALUE) CloseHandle(target);
-    if (!found) {
+    if (target != INVALID_HANDLE_VALUE) {
+      if (!found) error = GetLastError();
+      CloseHandle(target);
+    }
+    if (found) {
+      attributes = info.dwFileAttributes;
+      size = uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+      written = info.ftLastWriteTime;
+    } else if (target_missing(error)) {
       meta.attr |= FILE_SYSTEM;
       meta.stamp = pack_file_time(entry.written);
       return meta;
     }
-    attributes = info.dwFileAttributes;
-    size = uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
-    written = info.ftLastWriteTime;
   }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
     meta.attr |= FILE_DIRECTORY;
@@ -190,29 +228,60 @@ class WindowsSearch : public DirectorySearch {
   size_t next_ = 0;
 };
 
-// The short names of a directory read's entries, "." and ".." left out of it.
-std::vector<ShortName> short_names_of_read(const std::vector<RawEntry>& entries) {
+std::vector<VolumeEntry> volume_entries(const std::vector<RawEntry>& entries) {
   std::vector<VolumeEntry> volume;
   volume.reserve(entries.size());
   for (const RawEntry& entry : entries) volume.push_back(VolumeEntry{entry.name, entry.short_name});
-  return short_names_of(volume);
+  return volume;
 }
 
 bool is_dots(const std::wstring& name) { return name == L"." || name == L".."; }
 
+// A directory read without "." and "..", with the short names its listing gives.
+struct NamedRead {
+  DirectoryRead read;
+  std::vector<VolumeEntry> volume;
+  std::vector<ShortName> names;
+};
+
+NamedRead read_named(const std::wstring& dir) {
+  NamedRead named{read_directory(dir), {}, {}};
+  std::erase_if(named.read.entries, [](const RawEntry& e) { return is_dots(e.name); });
+  named.volume = volume_entries(named.read.entries);
+  named.names = short_names_of(named.volume);
+  return named;
+}
+
+// The entry of directory dir that a path component (host text) names, by entry_named. The
+// system is asked for the component as typed first, so that a name that fits costs no read of
+// dir; what the system finds for it otherwise (a name in another case, a short name of the
+// volume's, which the listing may give another entry) is decided by the directory's names.
+Answer<RawEntry> step_into(const std::wstring& dir, std::string_view component) {
+  // Refused before the system sees it, which would take it as a pattern.
+  if (has_wildcard(component)) return {{}, ERROR_PATH_NOT_FOUND};
+  std::wstring wide = utf16_from_utf8(component);
+  DWORD error = 0;
+  std::optional<RawEntry> typed = entry_at(join(dir, wide), &error);
+  if (typed && typed->name == wide) return {*typed, NO_ERROR};
+  if (!typed && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
+      error != ERROR_INVALID_NAME)
+    return {{}, service_error(error)};
+  NamedRead named = read_named(dir);
+  if (named.read.failed) return {{}, service_error(named.read.failed)};
+  std::optional<size_t> found = entry_named(named.volume, named.names, component);
+  if (!found) return {{}, ERROR_PATH_NOT_FOUND};
+  return {named.read.entries[*found], NO_ERROR};
+}
+
 // The entry a final component names by its long name, where it names one that way: the exact
-// name first, then the first one equal to it without regard to case.
+// name first, then the first in byte order equal to it without regard to case.
 std::optional<size_t> named_entry(const std::vector<RawEntry>& entries,
                                   std::string_view component) {
   if (!is_host_name_lookup(component)) return std::nullopt;
   std::wstring wide = utf16_from_utf8(component);
   for (size_t i = 0; i < entries.size(); ++i)
     if (entries[i].name == wide) return i;
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (CompareStringOrdinal(entries[i].name.data(), static_cast<int>(entries[i].name.size()),
-                             wide.data(), static_cast<int>(wide.size()), TRUE) == CSTR_EQUAL)
-      return i;
-  return std::nullopt;
+  return named_ignoring_case(entries, wide);
 }
 
 }  // namespace
@@ -235,7 +304,7 @@ uint16_t service_error(DWORD error) {
     case ERROR_INVALID_DRIVE: return ERROR_INVALID_DRIVE;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY: return ERROR_NOT_ENOUGH_MEMORY;
-    case ERROR_NOT_READY:
+    case ERROR_NOT_READY: return ERROR_NOT_READY;
     case ERROR_CRC:
     case ERROR_SECTOR_NOT_FOUND:
     case ERROR_READ_FAULT:
@@ -246,31 +315,48 @@ uint16_t service_error(DWORD error) {
   }
 }
 
+ZoneRules zone_rules(bool has_dynamic_call, DWORD dynamic_query, DWORD present_query) {
+  if (has_dynamic_call && dynamic_query != TIME_ZONE_ID_INVALID) return ZoneRules::by_year;
+  if (present_query != TIME_ZONE_ID_INVALID) return ZoneRules::present;
+  return ZoneRules::offset_now;
+}
+
 PackedTime pack_file_time(FILETIME time) {
   if (time.dwLowDateTime == 0 && time.dwHighDateTime == 0) return EARLIEST;
-  // The zone's rules for the year of the date where the system keeps them (the dynamic time
-  // zone call, which Wine lacks), else the zone's present rules applied to that date; never the
-  // offset of now, which is an hour off for every time on the other side of a change.
   using ToLocalEx =
       BOOL(WINAPI*)(const DYNAMIC_TIME_ZONE_INFORMATION*, const SYSTEMTIME*, SYSTEMTIME*);
   static const auto to_local_ex = reinterpret_cast<ToLocalEx>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SystemTimeToTzSpecificLocalTimeEx")));
-  static const DYNAMIC_TIME_ZONE_INFORMATION zone = [] {
-    DYNAMIC_TIME_ZONE_INFORMATION z{};
-    GetDynamicTimeZoneInformation(&z);
-    return z;
-  }();
-  // Read once: without it the call reads the zone again for every time.
-  static const TIME_ZONE_INFORMATION present = [] {
-    TIME_ZONE_INFORMATION z{};
-    GetTimeZoneInformation(&z);
+  // Each zone query read once: without it the conversion reads the zone again for every time.
+  struct Zone {
+    DYNAMIC_TIME_ZONE_INFORMATION dynamic{};
+    TIME_ZONE_INFORMATION present{};
+    ZoneRules rules = ZoneRules::offset_now;
+  };
+  static const Zone zone = [] {
+    Zone z;
+    DWORD dynamic = to_local_ex ? GetDynamicTimeZoneInformation(&z.dynamic) : TIME_ZONE_ID_INVALID;
+    z.rules = zone_rules(to_local_ex != nullptr, dynamic, GetTimeZoneInformation(&z.present));
     return z;
   }();
   SYSTEMTIME utc, local;
-  if (!FileTimeToSystemTime(&time, &utc)) return EARLIEST;
-  if (!(to_local_ex ? to_local_ex(&zone, &utc, &local)
-                    : SystemTimeToTzSpecificLocalTime(&present, &utc, &local)))
-    return EARLIEST;
+  FILETIME local_time;
+  switch (zone.rules) {
+    case ZoneRules::by_year:
+      if (!FileTimeToSystemTime(&time, &utc) || !to_local_ex(&zone.dynamic, &utc, &local))
+        return EARLIEST;
+      break;
+    case ZoneRules::present:
+      if (!FileTimeToSystemTime(&time, &utc) ||
+          !SystemTimeToTzSpecificLocalTime(&zone.present, &utc, &local))
+        return EARLIEST;
+      break;
+    case ZoneRules::offset_now:
+      if (!FileTimeToLocalFileTime(&time, &local_time) ||
+          !FileTimeToSystemTime(&local_time, &local))
+        return EARLIEST;
+      break;
+  }
   if (local.wYear < 1980) return EARLIEST;
   if (local.wYear > 2107) return LATEST;
   return PackedTime{
@@ -282,9 +368,13 @@ std::vector<ShortName> short_names_of(const std::vector<VolumeEntry>& entries) {
   std::vector<ShortName> names(entries.size());
   std::vector<bool> named(entries.size());
   // A name is an entry's own only where no other entry holds it too: volumes that make their
-  // short names by a hash (Wine's) give two entries the same one. Of those, the entry first in
-  // byte order keeps it.
+  // short names by a hash (Wine's) give two entries the same one. Of those, an entry whose long
+  // name is that short name keeps it, so that the name typed as it is finds the entry listed
+  // under it; otherwise the entry first in byte order does.
   std::unordered_map<std::string, size_t> holder;
+  auto is_own_name = [&](size_t i, const std::string& short_name) {
+    return exact_cp437(utf8_from_utf16(entries[i].name)) == short_name;
+  };
   for (size_t i = 0; i < entries.size(); ++i) {
     std::optional<std::string> own = as_short_name(entries[i].short_name);
     if (!own) own = as_short_name(entries[i].name);
@@ -292,7 +382,8 @@ std::vector<ShortName> short_names_of(const std::vector<VolumeEntry>& entries) {
     auto [at, first] = holder.try_emplace(*own, i);
     if (!first) {
       size_t& kept = at->second;
-      if (entries[i].name < entries[kept].name) {
+      bool mine = is_own_name(i, *own), theirs = is_own_name(kept, *own);
+      if (mine != theirs ? mine : in_byte_order(entries[i].name, entries[kept].name)) {
         named[kept] = false;
         kept = i;
       } else {
@@ -319,31 +410,73 @@ std::vector<ShortName> short_names_of(const std::vector<VolumeEntry>& entries) {
   return names;
 }
 
+std::optional<size_t> entry_named(const std::vector<VolumeEntry>& entries,
+                                  const std::vector<ShortName>& short_names,
+                                  std::string_view component) {
+  std::wstring wide = utf16_from_utf8(component);
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].name == wide) return i;
+  // A character CP437 cannot hold is 0 here, and so in no short name.
+  std::string short_form = exact_cp437(component);
+  for (char& c : short_form)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  for (size_t i = 0; i < short_names.size(); ++i)
+    if (short_names[i].view() == short_form) return i;
+  return named_ignoring_case(entries, wide);
+}
+
+std::string short_name_alone(std::wstring_view name) {
+  if (std::optional<std::string> own = as_short_name(name)) return *own;
+  NameBlock alone;
+  alone.add(utf8_from_utf16(name));
+  return std::string(assign_short_names(alone)[0].view());
+}
+
+uint16_t drive_of(std::wstring_view path) {
+  if (path.size() < 2 || path[1] != L':') return 0;
+  wchar_t letter =
+      path[0] >= L'a' && path[0] <= L'z' ? static_cast<wchar_t>(path[0] - 32) : path[0];
+  return letter >= L'A' && letter <= L'Z' ? static_cast<uint16_t>(letter - L'A' + 1) : 0;
+}
+
 std::wstring extended_path(const std::wstring& absolute) {
   if (absolute.rfind(L"\\\\?\\", 0) == 0) return absolute;
   if (absolute.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + absolute.substr(2);
   return L"\\\\?\\" + absolute;
 }
 
+std::wstring space_query_path(const std::wstring& directory) {
+  return join(extended_path(directory), L"");
+}
+
+bool target_missing(DWORD open_error) {
+  switch (open_error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_CANT_RESOLVE_FILENAME: return true;  // a loop of links leads nowhere
+    default: return false;
+  }
+}
+
 uint32_t WindowsDrives::drive_map() { return GetLogicalDrives(); }
 
 uint16_t WindowsDrives::current_drive() {
+  if (selected_ != 0) return selected_;
   Answer<std::wstring> here = current_path(0);
   return here.error == NO_ERROR ? drive_of(here.value) : 0;
 }
 
 uint16_t WindowsDrives::select_drive(uint16_t drive) {
   if (drive < 1 || drive > 26 || !(drive_map() & (1u << (drive - 1)))) return ERROR_INVALID_DRIVE;
-  // The system keeps a drive's current directory in the variable "=X:" only where a shell
-  // sets it; it is set here for the drive left, so that it keeps its current directory.
-  Answer<std::wstring> here = current_path(0);
-  if (here.error == NO_ERROR && drive_of(here.value) != 0)
-    SetEnvironmentVariableW((L"=" + drive_text(drive_of(here.value))).c_str(), here.value.c_str());
-  if (!SetCurrentDirectoryW(drive_text(drive).c_str())) return service_error(GetLastError());
+  selected_ = drive;
   return NO_ERROR;
 }
 
 Answer<std::wstring> WindowsDrives::current_path(uint16_t drive) {
+  if (drive == 0) drive = selected_;
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     DWORD length = drive == 0
@@ -369,28 +502,30 @@ Answer<std::string> WindowsDrives::current_directory(uint16_t drive) {
   if (here.error != NO_ERROR) return {{}, here.error};
   const std::wstring& path = here.value;
   if (drive_of(path) == 0) return {{}, ERROR_PATH_NOT_FOUND};
+  // Each component by the short name the listing of its parent gives it, found in that listing
+  // as a path component is, so that the name resolved again reaches this directory.
   std::string text;
   std::wstring dir = path.substr(0, 3);
   for (size_t pos = 3; pos < path.size();) {
     size_t end = std::min(path.find(L'\\', pos), path.size());
     std::wstring component = path.substr(pos, end - pos);
     pos = end + 1;
-    DWORD error = 0;
-    std::optional<RawEntry> entry = entry_at(join(dir, component), &error);
-    if (!entry) return {{}, service_error(error)};
-    std::optional<std::string> own = as_short_name(entry->short_name);
-    if (!own) own = as_short_name(entry->name);
-    if (!own) {
-      DirectoryRead read = read_directory(dir);
-      std::erase_if(read.entries, [](const RawEntry& e) { return is_dots(e.name); });
-      std::vector<ShortName> names = short_names_of_read(read.entries);
-      for (size_t i = 0; i < read.entries.size() && !own; ++i)
-        if (read.entries[i].name == entry->name) own = std::string(names[i].view());
-      if (!own) return {{}, ERROR_PATH_NOT_FOUND};
+    NamedRead named = read_named(dir);
+    std::string name;
+    if (named.read.failed == ERROR_ACCESS_DENIED) {
+      name = short_name_alone(component);
+      dir = join(dir, component);
+    } else if (named.read.failed) {
+      return {{}, service_error(named.read.failed)};
+    } else {
+      std::optional<size_t> found =
+          entry_named(named.volume, named.names, utf8_from_utf16(component));
+      if (!found) return {{}, ERROR_PATH_NOT_FOUND};
+      name = named.names[*found].view();
+      dir = join(dir, named.read.entries[*found].name);
     }
     if (!text.empty()) text += '\\';
-    text += *own;
-    dir = join(dir, entry->name);
+    text += name;
   }
   return {text, NO_ERROR};
 }
@@ -414,22 +549,10 @@ Answer<std::wstring> WindowsDrives::resolve(uint16_t drive, std::string_view pat
       if (!is_root(dir)) dir.erase(std::max<size_t>(dir.rfind(L'\\'), 3));
       continue;
     }
-    if (component.find_first_of("*?") != std::string_view::npos) return {{}, ERROR_PATH_NOT_FOUND};
-    // The system finds a long name, without regard to case, and the volume's own short name;
-    // an alias of this program's making is looked up among the directory's short names.
-    DWORD error = 0;
-    std::optional<RawEntry> entry = entry_at(join(dir, utf16_from_utf8(component)), &error);
-    if (!entry && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) &&
-        component.find('~') != std::string_view::npos) {
-      DirectoryRead read = read_directory(dir);
-      std::erase_if(read.entries, [](const RawEntry& e) { return is_dots(e.name); });
-      std::vector<ShortName> names = short_names_of_read(read.entries);
-      for (size_t i = 0; i < read.entries.size() && !entry; ++i)
-        if (names[i].view() == exact_cp437(component)) entry = read.entries[i];
-    }
-    if (!entry) return {{}, service_error(error == 0 ? ERROR_PATH_NOT_FOUND : error)};
-    if (!(entry->attributes & FILE_ATTRIBUTE_DIRECTORY)) return {{}, ERROR_DIRECTORY};
-    dir = join(dir, entry->name);
+    Answer<RawEntry> entry = step_into(dir, component);
+    if (entry.error != NO_ERROR) return {{}, entry.error};
+    if (!(entry.value.attributes & FILE_ATTRIBUTE_DIRECTORY)) return {{}, ERROR_DIRECTORY};
+    dir = join(dir, entry.value.name);
   }
   return {dir, NO_ERROR};
 }
@@ -479,7 +602,7 @@ Answer<std::unique_ptr<DirectorySearch>> WindowsDrives::find(std::string_view sp
       search->add(short_name(name), metadata_of(dir.value, raw));
     }
   }
-  std::vector<ShortName> names = short_names_of_read(read.entries);
+  std::vector<ShortName> names = short_names_of(volume_entries(read.entries));
   if (std::optional<size_t> one = named_entry(read.entries, pattern)) {
     search->add(names[*one], metadata_of(dir.value, read.entries[*one]));
     return {std::move(search), NO_ERROR};
@@ -502,20 +625,23 @@ Answer<DriveSpace> WindowsDrives::space(uint16_t drive) {
     if (drive > 26 || !(drive_map() & (1u << (drive - 1)))) return {{}, ERROR_INVALID_DRIVE};
     dir = drive_text(drive) + L"\\";
   }
-  dir = join(dir, L"");
+  // Without the extended form these calls fail past 260 characters unless the system was told
+  // to allow long paths, and the summary would show no space at all.
+  const std::wstring query = space_query_path(dir);
   ULARGE_INTEGER available, total, free;
-  if (!GetDiskFreeSpaceExW(dir.c_str(), &available, &total, &free))
+  if (!GetDiskFreeSpaceExW(query.c_str(), &available, &total, &free))
     return {{}, service_error(GetLastError())};
   DriveSpace space;
-  std::wstring root(MAX_PATH + 1, L'\0');
+  // The volume's root is part of the path, so a buffer of the path's length holds it.
+  std::wstring root(query.size() + 1, L'\0');
   DWORD sectors = 0, bytes = 0, free_units = 0, units = 0;
-  uint64_t unit = 4096;
-  if (GetVolumePathNameW(dir.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
+  uint64_t unit = 4096;  // where the volume does not say
+  if (GetVolumePathNameW(query.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
     root.resize(wcslen(root.c_str()));
     if (GetDiskFreeSpaceW(root.c_str(), &sectors, &bytes, &free_units, &units) && sectors && bytes)
       unit = uint64_t{sectors} * bytes;
   }
-  HANDLE handle = CreateFileW(extended_path(dir).c_str(), FILE_READ_ATTRIBUTES,
+  HANDLE handle = CreateFileW(query.c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   BY_HANDLE_FILE_INFORMATION info;

@@ -1,12 +1,13 @@
 // The Windows console host: the console display and keyboard when standard output is a
 // console, lines of text otherwise; the drives; the system services.
-#include <atomic>
 #include <memory>
 #include <optional>
 
+#include "code_page.h"
 #include "command_line.h"
 #include "console_display.h"
 #include "console_keys.h"
+#include "control_hand_over.h"
 #include "host.h"
 #include "win32.h"
 #include "windows_drive.h"
@@ -21,21 +22,38 @@ class NoKeyboard : public Keyboard {
   uint16_t char_in(KBDKEYINFO*) override { return ERROR_KBD_NO_INPUT; }
 };
 
-// What the control handler gives back, set before it is installed. The handler runs on a thread
-// of its own; only the console's modes and cursor are touched there.
-std::atomic<ConsoleDisplay*> console_display{nullptr};
-std::atomic<ConsoleKeyboard*> console_keyboard{nullptr};
+// What Ctrl+C gives back: the console's keyboard (none when there is no console input) and
+// display.
+struct ConsoleParts {
+  ConsoleKeyboard* keyboard = nullptr;
+  ConsoleDisplay* display = nullptr;
+};
+
+// Never destroyed: the handler may run while the program ends.
+HandOver<ConsoleParts>& console_hand_over = *new HandOver<ConsoleParts>;
+
+// Gives the console back and ends the program as Windows ends one on Ctrl+C, on whichever
+// thread; a paint in progress on the program's thread is finished first (the display waits
+// for it), and nothing is painted after.
+[[noreturn]] void end_on_control_c() {
+  if (std::optional<ConsoleParts> parts = console_hand_over.take_for_handler()) {
+    if (parts->keyboard) parts->keyboard->restore();
+    parts->display->restore();
+  }
+  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+}
 
 BOOL WINAPI on_control(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
-  if (ConsoleKeyboard* keyboard = console_keyboard.exchange(nullptr)) keyboard->restore();
-  if (ConsoleDisplay* display = console_display.exchange(nullptr)) display->restore();
-  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  end_on_control_c();
 }
 
 class WindowsHost : public Host {
  public:
   WindowsHost() {
+    // A drive without its medium (a card reader, a DVD drive) fails as not ready instead of
+    // bringing up the system's "No disk" dialog.
+    SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
     for (const std::wstring& argument : split_command_line(GetCommandLineW()))
       arguments_.push_back(utf8_from_utf16(argument));
 
@@ -56,15 +74,15 @@ class WindowsHost : public Host {
         own_input_ = input;
       }
       if (input != INVALID_HANDLE_VALUE) {
-        keys_.emplace(input,
-                      [this](bool buffer_changed) { console_->follow_window(buffer_changed); });
+        keys_.emplace(
+            input, [this](bool buffer_changed) { console_->follow_window(buffer_changed); },
+            end_on_control_c);
         keyboard = &*keys_;
       }
-      console_display = &*console_;
-      console_keyboard = keys_ ? &*keys_ : nullptr;
+      console_hand_over.offer(ConsoleParts{keys_ ? &*keys_ : nullptr, &*console_});
       SetConsoleCtrlHandler(on_control, TRUE);
     } else {
-      text_.emplace(output);
+      text_.emplace(output, text_glyphs());
       display = &*text_;
     }
     install_backends(Backends{display, keyboard, &drives_, &system_});
@@ -79,8 +97,9 @@ class WindowsHost : public Host {
     finished_ = true;
     finish_screen();
     if (console_) {
-      console_keyboard = nullptr;
-      console_display = nullptr;
+      // Ctrl+C came first: its handler is giving the console back and ending the process.
+      if (!console_hand_over.take_back())
+        for (;;) Sleep(INFINITE);
       if (keys_) keys_->restore();
       console_->restore();
       SetConsoleCtrlHandler(on_control, FALSE);

@@ -1,5 +1,7 @@
 #include "windows_system.h"
 
+#include "code_page.h"
+#include "command_line.h"
 #include "cp437.h"
 
 uint16_t WindowsSystem::date_time(DATETIME* now) {
@@ -36,7 +38,17 @@ uint16_t WindowsSystem::put_message(std::string_view line) {
 }
 
 std::string WindowsSystem::cp437_from_host(std::string_view text) const {
-  return cp437_from_utf8(text);
+  // An unpaired surrogate is one character of the name it stands in, however many bytes it takes.
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    size_t start = pos;
+    char32_t c = decode_utf8(text, pos);
+    if (c == INVALID_UTF8 && surrogate_at(text, start)) pos = start + 3;
+    uint8_t code = c == INVALID_UTF8 ? 0 : cp437_from_unicode(c);
+    out += code != 0 ? static_cast<char>(code) : '_';
+  }
+  return out;
 }
 
 void write_error_line(std::string_view line) {
@@ -49,7 +61,7 @@ void write_error_line(std::string_view line) {
     wide += L"\r\n";
     WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
   } else {
-    std::string text = utf8_from_cp437(line) + "\r\n";
+    std::string text = in_text_code_page(line) + "\r\n";
     WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   }
 }

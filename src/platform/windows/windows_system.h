@@ -8,7 +8,7 @@
 #include "win32.h"
 
 // Writes one line (CP437) to standard error at once: as UTF-16 glyphs to a console, otherwise
-// as UTF-8 ended with CR LF.
+// in the code page text is written in (text_glyphs), ended with CR LF.
 void write_error_line(std::string_view line);
 
 class WindowsSystem : public System {
@@ -18,6 +18,8 @@ class WindowsSystem : public System {
   uint16_t put_message(std::string_view line) override;
   // Host text is UTF-8 (utf8_from_utf16).
   std::string cp437_from_host(std::string_view text) const override;
+  // cmd and PowerShell.
+  ShellConvention shell_convention() const override { return ShellConvention::windows; }
   // Writes the messages held back so far to standard error.
   void write_messages();
 

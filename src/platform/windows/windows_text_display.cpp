@@ -1,6 +1,10 @@
 #include "windows_text_display.h"
 
-#include "renderer.h"
+#include <algorithm>
+
+bool reader_gone(DWORD error) {
+  return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
+}
 
 void WindowsTextDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
   *rows = 25;
@@ -14,9 +18,10 @@ void WindowsTextDisplay::write_out(const std::string& bytes) {
     DWORD written = 0;
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(length, 1u << 30));
     if (!WriteFile(output_, data, chunk, &written, nullptr) || written == 0) {
-      failed_ = true;
       failure_ = GetLastError();
-      reader_gone_ = failure_ == ERROR_BROKEN_PIPE || failure_ == ERROR_NO_DATA;
+      // Nobody reads what is left: the run ends here, as a closed pipe ends it on POSIX.
+      if (reader_gone(failure_)) ExitProcess(READER_GONE_STATUS);
+      failed_ = true;
       return;
     }
     data += written;
@@ -34,7 +39,8 @@ void WindowsTextDisplay::teletype(std::string_view text, const ScreenState&) {
       if (tty_col_ != 0) out += "\r\n";  // a text stream has no way back to the start of the line
       tty_col_ = 0;
     } else {
-      append_glyph(out, static_cast<uint8_t>(c), Charset::utf8);
+      const Glyph& glyph = glyphs_[static_cast<uint8_t>(c)];
+      out.append(glyph.bytes, glyph.length);
       ++tty_col_;
     }
   }
@@ -44,7 +50,7 @@ void WindowsTextDisplay::teletype(std::string_view text, const ScreenState&) {
 void WindowsTextDisplay::show(const ScreenState& screen, ShowReason) {
   if (screen.draw_count == dumped_) return;
   std::string out = tty_col_ != 0 ? "\r\n" : "";
-  for (char c : text_lines(screen, Charset::utf8)) {
+  for (char c : text_lines(screen, glyphs_)) {
     if (c == '\n') out += '\r';
     out += c;
   }
