@@ -446,3 +446,10 @@ std::vector<ShortName> assign_short_names(const NameBlock& names) {
   });
   return out;
 }
+
+std::string short_form(std::string_view component) {
+  std::string form = exact_cp437(component);
+  for (char& c : form)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return form;
+}

@@ -52,6 +52,11 @@ class NameBlock {
   std::vector<uint32_t> starts_;
 };
 
+// The form a path component (host text) is compared with short names in: its exact CP437 form
+// (exact_cp437: a character CP437 cannot hold is 0, and so in no short name) with a-z
+// upper-cased, since short names are upper case and are named in any case.
+std::string short_form(std::string_view component);
+
 // Gives each of a directory's host names (UTF-8 bytes, in any order, "." and ".." included or
 // not) its short name: unique within the list, the same for the same list in any order, and
 // valid. A name that is already a valid 8.3 name once upper-cased keeps that form, unless a

@@ -207,12 +207,12 @@ std::set<const Node*> steps(const Node* dir, const std::string& component) {
   std::string lower = component, upper = component;
   for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
   for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-  std::string short_form = exact_cp437(component);
+  std::string wanted = short_form(component);
   std::set<const Node*> found;
   for (const Node::Entry& entry : dir->entries) {
     bool named = entry.host == component || entry.host == lower || entry.host == upper ||
                  (dir->readable &&
-                  (entry.short_name == short_form || equal_ignoring_case(entry.host, component)));
+                  (entry.short_name == wanted || equal_ignoring_case(entry.host, component)));
     if (named && entry.directory) found.insert(entry.directory);
   }
   return found;

@@ -71,6 +71,7 @@ TEST(Arguments, HostNamesOfAnyLengthListWhatTheUserMeant) {
       // A directory given with a separator after it stays relative to the working directory.
       {"home/alice", "'my projects/'", "C:MY PROJECTS\\*.*", {"CMAKEL~1.TXT"}, "  8"},
       {"home/alice", "'MY PROJECTS\\SRC'", "MY PROJECTS\\SRC\\*.*", {"MAIN    .C"}, "  3"},
+      {"home/alice", "myproj~1/src", "MYPROJ~1\\SRC\\*.*", {"MAIN    .C"}, "  3"},
       {"", absolute, "\\MY PROJECTS\\*.*", {"DOCS    .OLD"}, "  8"},
       {"usr/lib", "x86_64-linux-gnu", "\\X86_64-LINUX-GNU\\*.*", {"LIBZSO~1.1"}, "  3"},
       {"usr", "lib/X86_64-LINUX-GNU/", "LIB\\X86_64-LINUX-GNU\\*.*", {"LIBZSO~1.1"}, "  3"},

@@ -43,9 +43,9 @@ const FakeEntry* named_ignoring_case(const FakeEntry& dir, std::string_view comp
 const FakeEntry* child_named(const FakeEntry& dir, std::string_view component) {
   for (const FakeEntry& e : dir.children)
     if (host_name_of(e) == component) return &e;
-  std::string short_form = exact_cp437(component);
+  std::string wanted = short_form(component);
   for (const FakeEntry& e : dir.children)
-    if (e.name == short_form) return &e;
+    if (e.name == wanted) return &e;
   return named_ignoring_case(dir, component);
 }
 

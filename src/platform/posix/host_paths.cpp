@@ -60,10 +60,10 @@ HostResult<Fd> step_into(int dir, std::string_view component, NameCache& cache) 
   // Aliases all hold a "~"; a short name without one is some name's upper-cased form and so is
   // found without regard to case: only such a component needs the short names worked out.
   if (component.find('~') != std::string_view::npos) {
-    std::string short_form = exact_cp437(component);
+    std::string wanted = short_form(component);
     const std::vector<ShortName>& shorts = names->short_names();
     for (size_t i = 0; i < shorts.size() && !found; ++i)
-      if (shorts[i].view() == short_form) found = i;
+      if (shorts[i].view() == wanted) found = i;
   }
   if (!found) found = find_ignoring_case(*names, component);
   if (!found) return names->error ? *names->error : HostError{"openat", ENOENT};

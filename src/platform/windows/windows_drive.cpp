@@ -416,12 +416,9 @@ std::optional<size_t> entry_named(const std::vector<VolumeEntry>& entries,
   std::wstring wide = utf16_from_utf8(component);
   for (size_t i = 0; i < entries.size(); ++i)
     if (entries[i].name == wide) return i;
-  // A character CP437 cannot hold is 0 here, and so in no short name.
-  std::string short_form = exact_cp437(component);
-  for (char& c : short_form)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  std::string wanted = short_form(component);
   for (size_t i = 0; i < short_names.size(); ++i)
-    if (short_names[i].view() == short_form) return i;
+    if (short_names[i].view() == wanted) return i;
   return named_ignoring_case(entries, wide);
 }
 

@@ -76,6 +76,7 @@ TEST_F(HostDriveTest, ResolvesMixedCaseAliasesDotsAndRefusesFilesAsDirectories) 
       {base + "\\my projects\\src\\MAIN.CPP", NO_ERROR},
       {base + "\\MY PROJECTS\\SRC\\..\\SRC\\.\\*.CPP", NO_ERROR},
       {base + "/MYPROJ~1/SRC/*.CPP", NO_ERROR},
+      {base + "/myproj~1/src/*.cpp", NO_ERROR},  // a short name in any case
       {base + "\\NOSUCH\\*.*", ERROR_PATH_NOT_FOUND},
       {base + "\\PLAIN.TXT\\*.*", ERROR_DIRECTORY},
       {"D:" + base.substr(2) + "\\*.*", ERROR_INVALID_DRIVE},
