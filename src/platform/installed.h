@@ -1,7 +1,7 @@
 // What the services share inside the platform layer.
 #pragma once
 
-#include "backend.h"
+#include "backends.h"
 
 const Backends& installed_backends();
 

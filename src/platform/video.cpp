@@ -1,7 +1,7 @@
 // The video services on the cell screen.
 #include <algorithm>
 
-#include "backend.h"
+#include "backends.h"
 #include "installed.h"
 #include "services.h"
 

@@ -28,11 +28,14 @@ TEST(FuzzCorpus, Replays) {
   replay("search_spec", fuzz_search_spec);
   replay("matcher", fuzz_matcher);
   replay("short_names", fuzz_short_names);
+}
+
+#ifndef _WIN32
+TEST(FuzzCorpus, TerminalTargetsReplay) {
   replay("key_decoder", fuzz_key_decoder);
   replay("renderer", fuzz_renderer);
 }
 
-#ifndef _WIN32
 TEST(FuzzCorpus, TreeSearchReplays) { replay("tree_search", fuzz_tree_search); }
 #endif
 

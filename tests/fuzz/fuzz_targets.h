@@ -13,12 +13,13 @@ int fuzz_matcher(const uint8_t* data, size_t size);
 // A directory's names (split at line feeds): every short name valid and unique.
 int fuzz_short_names(const uint8_t* data, size_t size);
 // Bytes and timeouts (0xFF) fed to the key decoder: it never holds a key after a timeout.
+// POSIX only, as the next two.
 int fuzz_key_decoder(const uint8_t* data, size_t size);
 // A screen of any cells on a terminal of any size: no control byte reaches the terminal.
 int fuzz_renderer(const uint8_t* data, size_t size);
 // The argument, resolved and searched on a real tree made for the run, the tree the working
 // directory: the search lists the real entries of a directory there, or fails for a documented
-// reason (never "no such directory" for one that is there), the same way each time. POSIX only.
+// reason (never "no such directory" for one that is there), the same way each time.
 int fuzz_tree_search(const uint8_t* data, size_t size);
 
 // Aborts with a message when a fuzz check fails.

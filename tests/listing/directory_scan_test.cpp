@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
-#include "host_platform.h"
 #include "search_spec.h"
+#include "system.h"
 #include "temp_dir.h"
 
 namespace {

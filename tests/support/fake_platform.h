@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
+#include "backends.h"
 #include "cp437.h"
 #include "services.h"
 

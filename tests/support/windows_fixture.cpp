@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "windows_drive.h"
+#include "drive.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "code_page.h"
 #include "command_line.h"
 #include "console_display.h"
-#include "console_keys.h"
 #include "control_hand_over.h"
+#include "drive.h"
 #include "host.h"
-#include "windows_drive.h"
-#include "windows_system.h"
-#include "windows_text_display.h"
+#include "keys.h"
+#include "system.h"
+#include "text_display.h"
 
 namespace {
 

@@ -1,0 +1,101 @@
+#include "dir_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "case_fold.h"
+
+const std::vector<ShortName>& DirNames::short_names() {
+  if (!shorts) shorts = assign_short_names(names);
+  return *shorts;
+}
+
+namespace {
+
+// Names in a batch: the first batch comes soon, and the later ones are large enough that
+// handing them over costs little.
+constexpr size_t FIRST_BATCH = 512;
+constexpr size_t BATCH = 4096;
+
+std::optional<std::pair<dev_t, ino_t>> identity(int dir) {
+  struct stat st;
+  if (fstat(dir, &st) != 0) return std::nullopt;
+  return std::pair{st.st_dev, st.st_ino};
+}
+
+}  // namespace
+
+DirNames read_dir_names(int dir, const std::function<void(NameBatch&&)>& take) {
+  DirNames names;
+  int fd = dup(dir);
+  if (fd < 0) {
+    names.error = HostError::from_errno("dup");
+    return names;
+  }
+  lseek(fd, 0, SEEK_SET);
+  DIR* stream = fdopendir(fd);
+  if (!stream) {
+    names.error = HostError::from_errno("fdopendir");
+    ::close(fd);
+    return names;
+  }
+  NameBatch batch;
+  auto hand_over = [&] {
+    if (take && batch.size() > 0) take(std::move(batch));
+    batch = NameBatch{};
+    batch.first = names.size();
+  };
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = readdir(stream);
+    if (!entry) {
+      if (errno != 0) names.error = HostError::from_errno("readdir");
+      break;
+    }
+    std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    if (!names.names.add(name)) {
+      names.error = HostError{"readdir", ENOMEM};
+      break;
+    }
+    names.types.push_back(entry->d_type);
+    if (take) {
+      batch.add(name, entry->d_type);
+      if (batch.size() == (batch.first == 0 ? FIRST_BATCH : BATCH)) hand_over();
+    }
+  }
+  hand_over();
+  closedir(stream);
+  return names;
+}
+
+std::shared_ptr<DirNames> NameCache::names_of(int dir) {
+  std::optional<std::pair<dev_t, ino_t>> id = identity(dir);
+  if (!id) return std::make_shared<DirNames>(read_dir_names(dir));
+  std::shared_ptr<DirNames>& slot = read_[*id];
+  if (!slot) slot = std::make_shared<DirNames>(read_dir_names(dir));
+  return slot;
+}
+
+std::shared_ptr<DirNames> NameCache::take(int dir) {
+  std::optional<std::pair<dev_t, ino_t>> id = identity(dir);
+  if (!id) return nullptr;
+  auto found = read_.find(*id);
+  if (found == read_.end()) return nullptr;
+  std::shared_ptr<DirNames> names = std::move(found->second);
+  read_.erase(found);
+  return names;
+}
+
+std::optional<size_t> find_ignoring_case(const DirNames& names, std::string_view component) {
+  std::optional<size_t> found;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (found && names.name(i) >= names.name(*found)) continue;
+    if (equal_ignoring_case(names.name(i), component)) found = i;
+  }
+  return found;
+}

@@ -1,0 +1,35 @@
+// The screen written as lines of text, for a pipe, a file or a dumb terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "backends.h"
+#include "cp437.h"
+#include "screen_output.h"
+
+class TextDisplay : public Display {
+ public:
+  // keys_wait: the program waits for keys, so what was written must be out before each wait.
+  TextDisplay(Charset charset, bool keys_wait, ScreenOutput& output);
+
+  // The screen is 80 by 25.
+  void initial_size(uint16_t* rows, uint16_t* cols) override;
+  // Teletype text is written as it comes; a carriage return not at the start of a line becomes
+  // a line feed.
+  void teletype(std::string_view text, const ScreenState& screen) override;
+  // Writes the screen's drawn rows when anything was drawn since they were last written.
+  void show(const ScreenState& screen, ShowReason reason) override;
+
+ private:
+  // Output goes out in blocks of at least this many bytes, and before a wait or the end.
+  static constexpr size_t BLOCK = 64 * 1024;
+  void flush();
+
+  Charset charset_;
+  bool keys_wait_;
+  ScreenOutput& output_;
+  std::string pending_;         // written, not yet sent
+  int tty_col_ = 0;             // the column the text has reached
+  uint64_t written_draws_ = 0;  // the screen's draw count when its rows were last written
+};

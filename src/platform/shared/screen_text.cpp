@@ -1,0 +1,59 @@
+#include "screen_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool blank(uint8_t ch) { return ch == ' ' || ch == 0; }
+
+}  // namespace
+
+const GlyphTable& glyph_table(Charset charset) {
+  static const auto tables = [] {
+    std::array<GlyphTable, 2> t{};
+    for (int i = 0; i < 256; ++i) {
+      std::string utf8;
+      append_utf8(utf8, CP437_GLYPHS[i]);
+      t[0][i].length = static_cast<uint8_t>(utf8.size());
+      std::copy(utf8.begin(), utf8.end(), t[0][i].bytes);
+      t[1][i] = Glyph{{CP437_ASCII[i]}, 1};
+    }
+    return t;
+  }();
+  return tables[charset == Charset::utf8 ? 0 : 1];
+}
+
+void append_glyph(std::string& out, uint8_t ch, Charset charset) {
+  const Glyph& glyph = glyph_table(charset)[ch];
+  out.append(glyph.bytes, glyph.length);
+}
+
+std::string text_lines(const ScreenState& screen, Charset charset) {
+  return text_lines(screen, glyph_table(charset));
+}
+
+std::string text_lines(const ScreenState& screen, const GlyphTable& table) {
+  auto row_of = [&](int r) { return &screen.cells[size_t(r) * screen.cols]; };
+  int last = screen.rows - 1;
+  while (last >= 0 && std::all_of(row_of(last), row_of(last) + screen.cols,
+                                  [](const Cell& c) { return blank(c.ch); }))
+    --last;
+  // Room for every glyph at its longest, and the bytes each one's copy writes.
+  constexpr size_t LONGEST = sizeof(Glyph::bytes);
+  std::string out(size_t(last + 1) * (size_t{screen.cols} * LONGEST + 1) + LONGEST, '\0');
+  char* p = out.data();
+  for (int r = 0; r <= last; ++r) {
+    const Cell* row = row_of(r);
+    int end = screen.cols;
+    while (end > 0 && blank(row[end - 1].ch)) --end;
+    for (int c = 0; c < end; ++c) {
+      const Glyph& glyph = table[row[c].ch];
+      std::memcpy(p, glyph.bytes, sizeof glyph.bytes);
+      p += glyph.length;
+    }
+    *p++ = '\n';
+  }
+  out.resize(static_cast<size_t>(p - out.data()));
+  return out;
+}

@@ -1,0 +1,45 @@
+// The cell screen as lines of text, for standard output that is not a console (a pipe, a file).
+#pragma once
+
+#include <string>
+
+#include "backends.h"
+#include "screen_text.h"
+#include "win32.h"
+
+// Whether a write failed because its reader went away (a pager quit, a pipe's far end closed):
+// ERROR_BROKEN_PIPE, ERROR_NO_DATA, or ERROR_PIPE_NOT_CONNECTED, which Wine gives.
+bool reader_gone(DWORD error);
+
+// The exit status of a run whose reader went away: the one of a listing ended before its end
+// by its user (Escape).
+inline constexpr UINT READER_GONE_STATUS = 1;
+
+// Writes teletype text as it comes and the screen's drawn rows as lines (trailing blanks and
+// empty rows after the last drawn one dropped) whenever the program waits for a key, is about
+// to clear the whole screen, or ends, if anything was drawn since the last time. Lines end in
+// CR LF; characters are as the glyph table writes them. The screen is 80 by 25. A reader that
+// goes away ends the program at once, with READER_GONE_STATUS and no message.
+class WindowsTextDisplay : public Display {
+ public:
+  WindowsTextDisplay(HANDLE output, const GlyphTable& glyphs) : output_(output), glyphs_(glyphs) {}
+
+  void initial_size(uint16_t* rows, uint16_t* cols) override;
+  void teletype(std::string_view text, const ScreenState& screen) override;
+  void show(const ScreenState& screen, ShowReason reason) override;
+
+  // Whether a write failed; nothing is written after one.
+  bool failed() const { return failed_; }
+  // Why the write failed, in the system's words.
+  DWORD failure() const { return failure_; }
+
+ private:
+  void write_out(const std::string& bytes);
+
+  HANDLE output_;
+  const GlyphTable& glyphs_;
+  int tty_col_ = 0;      // the column teletype output has reached
+  uint64_t dumped_ = 0;  // the screen's drawing count when last written
+  bool failed_ = false;
+  DWORD failure_ = 0;
+};

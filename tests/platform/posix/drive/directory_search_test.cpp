@@ -1,0 +1,76 @@
+// The search that reads a directory's metadata as its names arrive, against the one that reads
+// the names first.
+#include "directory_search.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "dir_names.h"
+#include "temp_dir.h"
+
+namespace {
+
+using Found = std::tuple<std::string, uint16_t, uint64_t, FDATE, FTIME>;
+
+std::vector<Found> everything_found(DirectorySearch& search) {
+  std::vector<Found> found;
+  while (std::optional<FoundEntry> entry = search.next())
+    found.emplace_back(std::string(entry->name), entry->attr, entry->size, entry->date,
+                       entry->time);
+  return found;
+}
+
+// Enough entries for many batches, of every kind a search tells apart, and names whose aliases
+// depend on all the others. They are listed in a directory of the test's own below the
+// temporary directory, so that ".." is one nothing else writes to while the two searches run.
+TEST(SearchWhileReading, FindsWhatASearchAfterTheReadFinds) {
+  TempDir top;
+  TempDir tmp(top.path());
+  for (int i = 0; i < 6000; ++i) {
+    std::string number = std::to_string(i);
+    if (i % 5 == 0)
+      tmp.file("FILE" + number + ".TXT", i);
+    else if (i % 5 == 1)
+      tmp.file("a long name " + number + ".markdown", 7 * i);
+    else if (i % 5 == 2)
+      tmp.file("." + number + "rc");
+    else if (i % 5 == 3)
+      tmp.dir("dir" + number);
+    else
+      tmp.file("Img_" + number + ".jpg");
+    if (i % 97 == 0) tmp.touch(i % 5 == 3 ? "dir" + number : "FILE0.TXT", 400000000LL + i);
+  }
+  ASSERT_EQ(symlink("nowhere", (tmp.path() + "/dangling").c_str()), 0);
+  ASSERT_EQ(mkfifo((tmp.path() + "/fifo").c_str(), 0644), 0);
+  int dir = open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(dir, 0);
+  constexpr uint16_t ALL = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
+  for (uint16_t attr : {ALL, uint16_t{FILE_DIRECTORY}, uint16_t{0}}) {
+    for (bool with_dots : {true, false}) {
+      DirNames while_reading;
+      std::vector<Found> pipelined =
+          everything_found(*search_while_reading(dir, while_reading, attr, with_dots));
+      DirNames after = read_dir_names(dir);
+      std::vector<Found> expected =
+          everything_found(*search_directory(dir, after, "*.*", attr, with_dots));
+      EXPECT_EQ(pipelined, expected) << attr << " " << with_dots;
+      ASSERT_EQ(while_reading.size(), after.size());
+      for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(while_reading.name(i), after.name(i));
+        EXPECT_EQ(while_reading.types[i], after.types[i]);
+      }
+      if (attr == ALL) {
+        EXPECT_EQ(pipelined.size(), 6002u + (with_dots ? 2u : 0u));
+      }
+    }
+  }
+  close(dir);
+}
+
+}  // namespace

@@ -1,0 +1,386 @@
+// The host drive on real temporary directories.
+#include "drive.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "cp437.h"
+#include "metadata.h"
+#include "pty_run.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct Found {
+  uint16_t attr;
+  uint64_t size;
+  FDATE date;
+  FTIME time;
+};
+
+// Every entry a search returns, by short name, and the search's results.
+struct Listing {
+  uint16_t first_result = NO_ERROR;
+  uint16_t close_result = NO_ERROR;
+  std::vector<std::string> order;
+  std::map<std::string, Found> entries;
+};
+
+Listing search(HostDrives& drives, const std::string& spec, uint16_t attr = 0x16) {
+  Listing out;
+  Answer<std::unique_ptr<DirectorySearch>> found = drives.find(spec, attr);
+  out.first_result = found.error;
+  if (found.error != NO_ERROR) return out;
+  while (std::optional<FoundEntry> entry = found.value->next()) {
+    std::string name(entry->name);
+    out.order.push_back(name);
+    out.entries[name] = Found{entry->attr, entry->size, entry->date, entry->time};
+  }
+  if (out.order.empty()) out.first_result = ERROR_NO_MORE_FILES;
+  out.close_result = found.value->read_error();
+  return out;
+}
+
+// The drive's current directory as it names it, or the error.
+Answer<std::string> current(HostDrives& drives) { return drives.current_directory(0); }
+
+// The drive's spelling of a host directory: its components by short name under C:, in host
+// text, as a search is given them.
+std::string spec_of(HostDrives& drives, const std::string& host_dir, const std::string& rest) {
+  WorkingDirectory here(host_dir);
+  Answer<std::string> name = current(drives);
+  EXPECT_EQ(name.error, NO_ERROR);
+  return std::string("C:\\") + utf8_from_cp437(name.value) + (rest.empty() ? "" : "\\" + rest);
+}
+
+class HostDriveTest : public ::testing::Test {
+ protected:
+  TempDir tmp;
+  HostDrives drives;
+};
+
+TEST_F(HostDriveTest, ResolvesMixedCaseAliasesDotsAndRefusesFilesAsDirectories) {
+  tmp.dir("My Projects/Src");
+  tmp.file("My Projects/Src/main.cpp");
+  tmp.file("plain.txt");
+  std::string base = spec_of(drives, tmp.path(), "");
+  const std::pair<std::string, uint16_t> rows[] = {
+      {base + "\\MYPROJ~1\\SRC\\*.*", NO_ERROR},
+      {base + "\\my projects\\src\\MAIN.CPP", NO_ERROR},
+      {base + "\\MY PROJECTS\\SRC\\..\\SRC\\.\\*.CPP", NO_ERROR},
+      {base + "/MYPROJ~1/SRC/*.CPP", NO_ERROR},
+      {base + "/myproj~1/src/*.cpp", NO_ERROR},  // a short name in any case
+      {base + "\\NOSUCH\\*.*", ERROR_PATH_NOT_FOUND},
+      {base + "\\PLAIN.TXT\\*.*", ERROR_DIRECTORY},
+      {"D:" + base.substr(2) + "\\*.*", ERROR_INVALID_DRIVE},
+  };
+  for (const auto& [spec, result] : rows) {
+    Listing found = search(drives, spec);
+    EXPECT_EQ(found.first_result, result) << spec;
+    if (result == NO_ERROR) {
+      EXPECT_TRUE(found.entries.count("MAIN.CPP")) << spec;
+    }
+  }
+  // ".." at the root stays at the root; the root has no "." or "..".
+  Listing root = search(drives, "C:\\..\\..\\*.*");
+  EXPECT_EQ(root.first_result, NO_ERROR);
+  EXPECT_FALSE(root.entries.count("."));
+  // It holds the first directory on the way to the test's own.
+  std::string top = base.substr(3, base.find('\\', 3) - 3);
+  EXPECT_TRUE(root.entries.count(top)) << top;
+}
+
+TEST_F(HostDriveTest, ListsDotEntriesFirstThenShortNamesMatchingThePattern) {
+  tmp.file("readme.txt");
+  tmp.file("README.TXT");
+  tmp.file("Makefile");
+  tmp.file("notes.md");
+  std::string base = spec_of(drives, tmp.path(), "");
+  Listing all = search(drives, base + "\\*.*");
+  ASSERT_GE(all.order.size(), 2u);
+  EXPECT_EQ(all.order[0], ".");
+  EXPECT_EQ(all.order[1], "..");
+  EXPECT_EQ(all.entries.size(), 6u);
+  EXPECT_TRUE(all.entries.count("README.TXT"));
+  EXPECT_TRUE(all.entries.count("README~1.TXT"));
+  EXPECT_TRUE(all.entries.count("MAKEFILE"));
+  EXPECT_TRUE(all.entries.count("NOTES.MD"));
+  Listing txt = search(drives, base + "\\*.TXT");
+  EXPECT_EQ(txt.entries.size(), 2u);
+  Listing none = search(drives, base + "\\*.XYZ");
+  EXPECT_EQ(none.first_result, ERROR_NO_MORE_FILES);
+  Listing no_ext = search(drives, base + "\\*");
+  EXPECT_EQ(no_ext.entries.size(), 3u);  // ".", ".." and MAKEFILE
+}
+
+TEST_F(HostDriveTest, ALongFinalComponentIsFirstAHostName) {
+  tmp.file("CMakeLists.txt");
+  tmp.file("Some Notes.markdown");
+  tmp.file("some notes.markdown");
+  tmp.file("VERYLONG.TEX");
+  tmp.file("VERYLONG.TEXT");
+  tmp.file("README.TXT");
+  std::string base = spec_of(drives, tmp.path(), "");
+  const std::pair<std::string, std::vector<std::string>> rows[] = {
+      {"CMakeLists.txt", {"CMAKEL~1.TXT"}},
+      {"CMAKELISTS.TXT", {"CMAKEL~1.TXT"}},
+      // Without regard to case, the first in byte order.
+      {"SOME NOTES.MARKDOWN", {"SOMENO~1.MAR"}},
+      {"some notes.markdown", {"SOMENO~2.MAR"}},
+      // A host name, when there is one, else the 8+3 pattern it is cut to.
+      {"VERYLONG.TEXT", {"VERYLO~1.TEX"}},
+      {"VERYLONGNAME.TEXT", {"VERYLONG.TEX"}},
+      {"README.TXT", {"README.TXT"}},
+      {"NOSUCH.MARKDOWN", {}},
+  };
+  for (const auto& [component, expected] : rows) {
+    Listing found = search(drives, base + "\\" + component);
+    EXPECT_EQ(found.order, expected) << component;
+  }
+}
+
+TEST_F(HostDriveTest, NamesOutsideCp437AreFoundByTheirOwnBytes) {
+  tmp.dir("\u0424\u043e\u0442\u043e");  // Фото
+  tmp.file("\u0424\u043e\u0442\u043e/b.txt");
+  tmp.dir("\u0142\u00f3d\u017a");  // łódź
+  tmp.file("\u0142\u00f3d\u017a/c.txt");
+  tmp.file("\u65e5\u672c\u8a9e.md");  // 日本語.md
+  tmp.dir("caf\xe9");                 // Latin-1, not valid UTF-8
+  tmp.file("caf\xe9/d.txt");
+  tmp.dir("_____");
+  tmp.file("_____/e.txt");
+  std::string base = spec_of(drives, tmp.path(), "");
+  const std::pair<std::string, std::vector<std::string>> rows[] = {
+      {"\u0424\u043e\u0442\u043e\\*.*", {".", "..", "B.TXT"}},
+      {"\u0444\u043e\u0442\u043e\\*.*", {".", "..", "B.TXT"}},  // фото
+      {"\u0424\u041e\u0422\u041e\\*.*", {".", "..", "B.TXT"}},  // ФОТО
+      {"____~1\\*.*", {".", "..", "B.TXT"}},                    // its alias
+      {"\u0142\u00f3d\u017a\\*.*", {".", "..", "C.TXT"}},
+      {"\u0141\u00d3D\u0179\\*.*", {".", "..", "C.TXT"}},  // ŁÓDŹ
+      {"\u65e5\u672c\u8a9e.md", {"___~1.MD"}},
+      {"\u65e5\u672c\u8a9e.MD", {"___~1.MD"}},
+      {"caf\xe9\\*.*", {".", "..", "D.TXT"}},
+      {"CAF\xe9\\*.*", {".", "..", "D.TXT"}},
+      // What CP437 cannot hold is never "_": no short name stands for it.
+      {"\u0424\u043e\u0442\u043a\u0430\\*.*", {}},  // Фотка
+      {"\u0424\u043e\u0442\u043a\u0430.md", {}},
+  };
+  for (const auto& [rest, expected] : rows) {
+    Listing found = search(drives, base + "\\" + rest);
+    EXPECT_EQ(found.order, expected) << rest;
+    if (expected.empty()) {
+      EXPECT_EQ(found.first_result,
+                rest.ends_with(".md") ? ERROR_NO_MORE_FILES : ERROR_PATH_NOT_FOUND)
+          << rest;
+    }
+  }
+}
+
+TEST_F(HostDriveTest, ThroughADirectoryThatCanBePassedButNotRead) {
+  std::string parent = unprivileged_parent();
+  if (parent.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the temporary directory";
+  TempDir reachable(parent);
+  reachable.dir("home/sub");
+  reachable.file("home/sub/a.txt");
+  reachable.dir("home/Web Site");
+  reachable.file("home/Web Site/index.htm");
+  chmod((reachable.path() + "/home").c_str(), 0711);
+  std::string base = spec_of(drives, reachable.path(), "");
+  const std::pair<std::string, uint16_t> rows[] = {
+      {"home\\sub\\*.*", NO_ERROR},
+      {"HOME\\SUB\\*.*", NO_ERROR},  // in lower case, as it is on the host
+      {"home/Web Site/*.*", NO_ERROR},
+      // A short name or another case can only be found by reading the directory.
+      {"home\\WEBSIT~1\\*.*", ERROR_ACCESS_DENIED},
+      {"home\\web site\\*.*", ERROR_ACCESS_DENIED},
+      {"home\\nosuch\\*.*", ERROR_ACCESS_DENIED},
+      {"home\\*.*", ERROR_ACCESS_DENIED},
+  };
+  AsUnprivilegedUser user;
+  for (const auto& [rest, error] : rows) {
+    HostDrives fresh;
+    EXPECT_EQ(search(fresh, base + "\\" + rest).first_result, error) << rest;
+  }
+  // The working directory is named without reading the parent it cannot read, and a search of
+  // it lists it.
+  const std::pair<std::string, std::string> named[] = {
+      {"home/sub", "\\HOME\\SUB"},
+      {"home/Web Site", "\\HOME\\WEBSIT~1"},
+  };
+  for (const auto& [where, name_end] : named) {
+    HostDrives fresh;
+    WorkingDirectory here(reachable.path() + "/" + where);
+    Answer<std::string> name = current(fresh);
+    EXPECT_EQ(name.error, NO_ERROR) << where;
+    EXPECT_TRUE(("\\" + name.value).ends_with(name_end)) << name.value;
+    Listing listed = search(fresh, "C:*.*");
+    EXPECT_EQ(listed.first_result, NO_ERROR) << where;
+    EXPECT_EQ(listed.order.size(), 3u) << where;
+  }
+}
+
+TEST_F(HostDriveTest, WhatStopsAPathIsNamedAsWhatItIs) {
+  tmp.file("plain.txt");
+  ASSERT_EQ(symlink("loop", (tmp.path() + "/loop").c_str()), 0);
+  std::string base = spec_of(drives, tmp.path(), "");
+  const std::pair<std::string, uint16_t> rows[] = {
+      {"\\NOSUCH\\*.*", ERROR_PATH_NOT_FOUND},
+      {"\\PLAIN.TXT\\*.*", ERROR_DIRECTORY},
+      {"\\LOOP\\*.*", ERROR_CANT_RESOLVE_FILENAME},
+  };
+  for (const auto& [rest, error] : rows)
+    EXPECT_EQ(search(drives, base + rest).first_result, error) << rest;
+
+  // No permission to pass: a directory the user may not search, on the way to another.
+  std::string parent = unprivileged_parent();
+  if (parent.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the temporary directory";
+  TempDir reachable(parent);
+  reachable.dir("locked/inner");
+  chmod((reachable.path() + "/locked").c_str(), 0);
+  // A drive of its own: one drive reads each directory once, before this one was made.
+  HostDrives fresh;
+  std::string locked = spec_of(fresh, reachable.path(), "LOCKED\\INNER\\*.*");
+  AsUnprivilegedUser user;
+  EXPECT_EQ(search(fresh, locked).first_result, ERROR_ACCESS_DENIED);
+}
+
+TEST(HostWorkingDirectory, NamedByThePathTheProcessIsInNotABindMountOfIt) {
+  // In a private mount namespace, where root may mount: the directory that comes first in its
+  // parent's order becomes a bind mount of the other, the one the program runs in.
+  TempDir tmp;
+  std::string script = "set -e; mount -t tmpfs none " + tmp.path() + "; cd " + tmp.path() +
+                       "; mkdir -p p/aaa p/zzz; first=$(ls -U p | head -n 1);"
+                       " if [ $first = aaa ]; then in=zzz; else in=aaa; fi;"
+                       " mount --bind p/$in p/$first; cd p/$in; echo $in; " +
+                       CORVANE_BINARY + " | sed -n 3p";
+  ShellResult run = run_shell("unshare -m sh -c '" + script + "'");
+  if (run.status != 0) GTEST_SKIP() << "no private mount namespace here: " << run.err;
+  std::string in = run.out.substr(0, 3);
+  std::string expected = "\\P\\" + std::string(in == "aaa" ? "AAA" : "ZZZ") + "\\*.*";
+  EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
+}
+
+TEST_F(HostDriveTest, MetadataOfSpecialEntries) {
+  tmp.file(".profile", 12);
+  tmp.file("big.img", 5LL << 30);  // sparse, over 4 GiB
+  tmp.file("old.txt");
+  tmp.touch("old.txt", 100);  // 1970
+  tmp.file("future.txt");
+  tmp.touch("future.txt", 4500000000LL);  // 2112
+  tmp.file("stamp.txt");
+  tmp.dir("sub");
+  ASSERT_EQ(mkfifo((tmp.path() + "/pipe").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("nowhere", (tmp.path() + "/dangling").c_str()), 0);
+  ASSERT_EQ(symlink("sub", (tmp.path() + "/linkdir").c_str()), 0);
+  ASSERT_EQ(symlink("loop", (tmp.path() + "/loop").c_str()), 0);
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string sock_path = tmp.path() + "/sock";
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sock_path.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+  setenv("TZ", "UTC", 1);
+  tzset();
+  tmp.touch("stamp.txt", 605279220);  // 1989-03-07 13:07:00 UTC
+  std::string base = spec_of(drives, tmp.path(), "");
+  Listing all = search(drives, base + "\\*.*");
+  close(sock);
+  unsetenv("TZ");
+  tzset();
+
+  EXPECT_EQ(all.close_result, NO_ERROR);
+  EXPECT_EQ(all.entries.at("PROFIL~1").attr, FILE_HIDDEN);
+  EXPECT_EQ(all.entries.at("PROFIL~1").size, 12u);
+  EXPECT_EQ(all.entries.at("BIG.IMG").size, 5ull << 30);
+  EXPECT_EQ(all.entries.at("BIG.IMG").attr, 0);
+  EXPECT_EQ(all.entries.at("SUB").attr, FILE_DIRECTORY);
+  EXPECT_EQ(all.entries.at("SUB").size, 0u);
+  EXPECT_EQ(all.entries.at("LINKDIR").attr, FILE_DIRECTORY);
+  EXPECT_EQ(all.entries.at("PIPE").attr, FILE_SYSTEM);  // listed, never opened: no hang here
+  EXPECT_EQ(all.entries.at("SOCK").attr, FILE_SYSTEM);
+  EXPECT_EQ(all.entries.at("DANGLING").attr, FILE_SYSTEM);
+  EXPECT_EQ(all.entries.at("LOOP").attr, FILE_SYSTEM);
+  EXPECT_EQ(all.entries.at("OLD.TXT").date, (0 << 9) | (1 << 5) | 1);
+  EXPECT_EQ(all.entries.at("OLD.TXT").time, 0);
+  EXPECT_EQ(all.entries.at("FUTURE.TXT").date, (127 << 9) | (12 << 5) | 31);
+  EXPECT_EQ(all.entries.at("FUTURE.TXT").time, (23 << 11) | (59 << 5) | 29);
+  EXPECT_EQ(all.entries.at("STAMP.TXT").date, (9 << 9) | (3 << 5) | 7);
+  EXPECT_EQ(all.entries.at("STAMP.TXT").time, (13 << 11) | (7 << 5));
+  // Without the hidden, system and directory bits in the mask, only plain files come back.
+  Listing plain = search(drives, base + "\\*.*", 0);
+  for (const auto& [name, found] : plain.entries) EXPECT_EQ(found.attr, 0) << name;
+  EXPECT_TRUE(plain.entries.count("BIG.IMG"));
+}
+
+TEST_F(HostDriveTest, CurrentDirectoryByShortNames) {
+  tmp.dir("My Projects/src");
+  std::string spec = spec_of(drives, tmp.path() + "/My Projects/src", "");
+  EXPECT_TRUE(spec.ends_with("\\MYPROJ~1\\SRC")) << spec;
+  WorkingDirectory root("/");
+  Answer<std::string> at_root = current(drives);
+  EXPECT_EQ(at_root.error, NO_ERROR);
+  EXPECT_EQ(at_root.value, "");
+  EXPECT_EQ(drives.current_drive(), 3);
+  EXPECT_EQ(drives.drive_map(), 4u);
+  EXPECT_EQ(drives.select_drive(4), ERROR_INVALID_DRIVE);
+  EXPECT_EQ(drives.select_drive(3), NO_ERROR);
+}
+
+TEST_F(HostDriveTest, RemovedWorkingDirectoryCannotBeNamedOrSearched) {
+  tmp.dir("gone");
+  WorkingDirectory gone(tmp.path() + "/gone");
+  ASSERT_EQ(rmdir((tmp.path() + "/gone").c_str()), 0);
+  EXPECT_EQ(current(drives).error, ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(search(drives, "C:*.*").first_result, ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(HostDriveTest, UnreadableDirectoriesAreNotEmptyOnes) {
+  std::string parent = unprivileged_parent();
+  if (parent.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the temporary directory";
+  TempDir reachable(parent);
+  reachable.dir("locked");
+  reachable.dir("blind/inside");
+  reachable.file("blind/file.txt", 3);
+  chmod((reachable.path() + "/locked").c_str(), 0);
+  chmod((reachable.path() + "/blind").c_str(), 0444);  // names readable, entries not reachable
+  std::string base = spec_of(drives, reachable.path(), "");
+  AsUnprivilegedUser user;
+  EXPECT_EQ(search(drives, base + "\\LOCKED\\*.*").first_result, ERROR_ACCESS_DENIED);
+  Listing blind = search(drives, base + "\\BLIND\\*.*");
+  EXPECT_EQ(blind.first_result, NO_ERROR);
+  EXPECT_TRUE(blind.entries.count("FILE.TXT"));
+  EXPECT_EQ(blind.close_result, ERROR_ACCESS_DENIED);
+}
+
+TEST_F(HostDriveTest, AllocationFiguresOfTheSearchedFileSystem) {
+  std::string base = spec_of(drives, tmp.path(), "");
+  search(drives, base + "\\*.*");
+  Answer<DriveSpace> space = drives.space(3);
+  EXPECT_EQ(space.error, NO_ERROR);
+  EXPECT_GT(space.value.units, 0u);
+  EXPECT_LE(space.value.units_available, space.value.units);
+  EXPECT_GT(space.value.unit_bytes, 0u);
+  EXPECT_EQ(drives.space(4).error, ERROR_INVALID_DRIVE);
+}
+
+TEST(PackHostTime, ClampsToTheRangeOfTheDate) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(pack_host_time(315532800).date, (0 << 9) | (1 << 5) | 1);  // 1980-01-01
+  EXPECT_EQ(pack_host_time(-1).date, (0 << 9) | (1 << 5) | 1);
+  EXPECT_EQ(pack_host_time(std::numeric_limits<time_t>::max()).date, (0 << 9) | (1 << 5) | 1);
+  EXPECT_EQ(pack_host_time(4354819198).date, (127 << 9) | (12 << 5) | 31);  // 2107-12-31 23:59:58
+  EXPECT_EQ(pack_host_time(4354819198).time, (23 << 11) | (59 << 5) | 29);
+  unsetenv("TZ");
+  tzset();
+}
+
+}  // namespace
