@@ -6,6 +6,8 @@
 
 #include "services.h"
 
+uint16_t current_directory_error = NO_ERROR;
+
 namespace {
 
 // Upper-cases a-z, and writes every separator as the backslash the specification shows.
@@ -135,8 +137,11 @@ const char* resolve_search_spec(std::string& argument, SpecStatus* status) {
 
   SpecStatus outcome = SpecStatus::ok;
   if (uses_current && cwd_error == ERROR_BUFFER_OVERFLOW) outcome = SpecStatus::too_long;
-  if (uses_current && cwd_error != NO_ERROR && cwd_error != ERROR_BUFFER_OVERFLOW)
+  current_directory_error = NO_ERROR;
+  if (uses_current && cwd_error != NO_ERROR && cwd_error != ERROR_BUFFER_OVERFLOW) {
     outcome = SpecStatus::no_current_directory;
+    current_directory_error = cwd_error;
+  }
   if (spec.size() > MAX_PATH_TEXT) {
     outcome = SpecStatus::too_long;
     spec.resize(MAX_PATH_TEXT);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,10 @@ PathParts split_path(std::string_view path);
 // unless it ends in one, the name, the extension with a dot before it unless it has one.
 std::string join_path(std::string_view drive, std::string_view directory, std::string_view name,
                       std::string_view extension);
+
+// Why the last resolve_search_spec could not name the current directory (DosQCurDir's
+// result), NO_ERROR when it could or did not need to.
+extern uint16_t current_directory_error;
 
 enum class SpecStatus {
   ok,

@@ -38,7 +38,7 @@ std::string search_failure(const std::string& spec, uint16_t error) {
   PathParts parts = split_path(spec);
   if (error == ERROR_INVALID_DRIVE) return "drive " + parts.drive + " does not exist";
   if (error == ERROR_PATH_NOT_FOUND) return parts.drive + parts.directory + ": no such directory";
-  return "cannot read " + parts.drive + parts.directory + ": " + std::string(describe_error(error));
+  return "cannot read " + parts.drive + parts.directory + ": " + describe_error(error);
 }
 
 }  // namespace
@@ -92,7 +92,10 @@ ExitStatus run_sequence(std::string_view argument) {
     return refuse("the search specification would be longer than " + std::to_string(MAX_PATH_TEXT) +
                   " characters");
   if (status == SpecStatus::no_current_directory)
-    return refuse("the current directory no longer exists or cannot be named");
+    return refuse(current_directory_error == ERROR_PATH_NOT_FOUND
+                      ? std::string("the current directory no longer exists")
+                      : "the current directory cannot be named: " +
+                            describe_error(current_directory_error));
 
   // The header shows the specification in CP437; the drive searches the argument as typed.
   uint64_t bytes_used = scan_directory(drive_search_spec(argument, spec).c_str());

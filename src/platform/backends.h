@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "services.h"
@@ -54,11 +55,25 @@ class Keyboard {
   virtual uint16_t char_in(KBDKEYINFO* key) = 0;
 };
 
-// What a backend answers: a value, or the service error code that says why there is none.
+// Why a backend could not do what it was asked: the service error code, and, where no code
+// says it (the host's failure is none the codes name), the host's own words for it.
+struct Failure {
+  uint16_t code = NO_ERROR;
+  std::string reason;
+};
+
+// What a backend answers: a value, or the service error code that says why there is none (and
+// the host's words where the code does not say it, as in Failure).
 template <typename T>
 struct Answer {
   T value{};
   uint16_t error = NO_ERROR;
+  std::string reason;
+
+  Answer() = default;
+  Answer(T v, uint16_t code = NO_ERROR) : value(std::move(v)), error(code) {}      // NOLINT
+  Answer(const Failure& failure) : error(failure.code), reason(failure.reason) {}  // NOLINT
+  Failure failure() const { return Failure{error, reason}; }
 };
 
 // One entry a search found.
@@ -77,9 +92,9 @@ class DirectorySearch {
   // The next entry whose hidden, system and directory bits all lie in the search's mask; none
   // once the search is done.
   virtual std::optional<FoundEntry> next() = 0;
-  // NO_ERROR when the directory was read whole; otherwise why not all of it could be
-  // (ERROR_READ_FAULT, ERROR_ACCESS_DENIED, ...), so a listing is not taken for complete.
-  virtual uint16_t read_error() const = 0;
+  // No failure (NO_ERROR) when the directory was read whole; otherwise why not all of it could
+  // be (ERROR_READ_FAULT, ERROR_ACCESS_DENIED, ...), so a listing is not taken for complete.
+  virtual Failure read_failure() const = 0;
 };
 
 // A drive's allocation figures.

@@ -12,6 +12,16 @@ namespace {
 
 // The searches under way, by handle.
 std::map<HDIR, std::unique_ptr<DirectorySearch>> searches;
+
+// The last failure a drive service reported, with the host's own words for it where it gave
+// them.
+Failure last_failure;
+
+// A drive backend's failure as a service result, its words kept for describe_error.
+uint16_t reported(const Failure& failure) {
+  if (failure.code != NO_ERROR) last_failure = failure;
+  return failure.code;
+}
 HDIR next_handle = 1;
 
 HDIR new_handle() {
@@ -35,9 +45,13 @@ void fill(FILEFINDBUF* buffer, const FoundEntry& entry) {
 
 }  // namespace
 
-void forget_searches() { searches.clear(); }
+void forget_searches() {
+  searches.clear();
+  last_failure = Failure{};
+}
 
-std::string_view describe_error(uint16_t code) {
+std::string describe_error(uint16_t code) {
+  if (code == last_failure.code && !last_failure.reason.empty()) return last_failure.reason;
   switch (code) {
     case NO_ERROR: return "No error";
     case ERROR_FILE_NOT_FOUND: return "No such file";
@@ -65,13 +79,13 @@ uint16_t DosFindFirst(const char* spec, HDIR* handle, uint16_t attr, FILEFINDBUF
     return ERROR_INVALID_PARAMETER;
   *count = 0;
   Answer<std::unique_ptr<DirectorySearch>> search = installed_backends().drives->find(spec, attr);
-  if (search.error != NO_ERROR) return search.error;
+  if (search.error != NO_ERROR) return reported(search.failure());
   std::optional<FoundEntry> first = search.value->next();
   if (!first) {
     // Nothing matched; a directory read that failed part of the way says so here, since no
     // handle is left for DosFindClose to report it.
-    uint16_t error = search.value->read_error();
-    return error != NO_ERROR ? error : ERROR_NO_MORE_FILES;
+    Failure failure = search.value->read_failure();
+    return failure.code != NO_ERROR ? reported(failure) : ERROR_NO_MORE_FILES;
   }
   fill(buffer, *first);
   *handle = new_handle();
@@ -95,7 +109,7 @@ uint16_t DosFindNext(HDIR handle, FILEFINDBUF* buffer, uint16_t length, uint16_t
 uint16_t DosFindClose(HDIR handle) {
   auto it = searches.find(handle);
   if (it == searches.end()) return ERROR_INVALID_HANDLE;
-  uint16_t result = it->second->read_error();
+  uint16_t result = reported(it->second->read_failure());
   searches.erase(it);
   return result;
 }
@@ -111,7 +125,7 @@ uint16_t DosSelectDisk(uint16_t drive) { return installed_backends().drives->sel
 
 uint16_t DosQCurDir(uint16_t drive, char* buffer, uint16_t* length) {
   Answer<std::string> current = installed_backends().drives->current_directory(drive);
-  if (current.error != NO_ERROR) return current.error;
+  if (current.error != NO_ERROR) return reported(current.failure());
   const std::string& text = current.value;
   if (text.size() + 1 > *length) {
     *length = static_cast<uint16_t>(std::min<size_t>(text.size() + 1, 0xFFFF));
@@ -126,7 +140,7 @@ uint16_t DosQFSInfo(uint16_t drive, uint16_t level, FSALLOCATE* info, uint16_t l
   if (level != 1 || length != sizeof(FSALLOCATE)) return ERROR_INVALID_PARAMETER;
   *info = FSALLOCATE{};
   Answer<DriveSpace> space = installed_backends().drives->space(drive);
-  if (space.error != NO_ERROR) return space.error;
+  if (space.error != NO_ERROR) return reported(space.failure());
   const DriveSpace& figures = space.value;
   info->idFileSystem = figures.file_system_id;
   // Sectors of 512 bytes where the unit is made of them, else one sector the size of the unit.

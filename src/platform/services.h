@@ -29,8 +29,10 @@ inline constexpr uint16_t ERROR_CANT_RESOLVE_FILENAME = 1921;  // a loop of link
 inline constexpr uint16_t ERROR_KBD_NO_INPUT = 447;
 inline constexpr uint16_t ERROR_VIO_MODE = 355;
 
-// A short human-readable reason for an error code ("Permission denied").
-std::string_view describe_error(uint16_t code);
+// A short human-readable reason for an error code ("Permission denied"): the host's own words
+// where the last failure a drive service reported with that code came with them (a failure no
+// code names, such as a stale network file handle), else the code's own text.
+std::string describe_error(uint16_t code);
 
 // ---------------------------------------------------------------------------------------------
 // Video

@@ -282,7 +282,7 @@ struct Outcome {
 // only as long as the run (nothing may call a service after it).
 Outcome search(const std::string& argument, bool unprivileged) {
   FakePlatform fake;
-  HostDrives drives;
+  PosixDrives drives;
   install_backends(Backends{&fake.display, &fake.keyboard, &drives, &fake.system});
   Outcome outcome;
   std::string shown = cp437_from_host(argument);

@@ -72,7 +72,7 @@ TEST(DirectoryScan, NothingFoundIsAnEmptyTableAndSaysWhy) {
 
 TEST(DirectoryScan, ReportsADirectoryThatCannotBeRead) {
   FakePlatform fake;
-  fake.drives.drives[3].read_error = ERROR_ACCESS_DENIED;
+  fake.drives.drives[3].failure = Failure{ERROR_ACCESS_DENIED, {}};
   scan_directory("C:\\*.*");
   EXPECT_EQ(entry_count, 0u);
   EXPECT_EQ(scan_error, ERROR_ACCESS_DENIED);

@@ -172,14 +172,14 @@ TEST(RunSequence, NarrowScreenBecomesEightyColumns) {
 
 TEST(RunSequence, UnreadableDirectoryIsReportedAfterTheListing) {
   FakePlatform fake;
-  fake.drives.drives[3].read_error = ERROR_ACCESS_DENIED;
+  fake.drives.drives[3].failure = Failure{ERROR_ACCESS_DENIED, {}};
   EXPECT_EQ(run_sequence({"\\SECRET"}), EXIT_REFUSED);
   EXPECT_EQ(fake.system.messages,
             std::vector<std::string>{"corvane: cannot read C:\\SECRET\\: Permission denied"});
   EXPECT_EQ(fake.text()[1].substr(0, 11), "Bytes Used:");
   // Named as the header shows it, whichever separator was typed.
   FakePlatform typed;
-  typed.drives.drives[3].read_error = ERROR_ACCESS_DENIED;
+  typed.drives.drives[3].failure = Failure{ERROR_ACCESS_DENIED, {}};
   EXPECT_EQ(run_sequence("c:/secret/"), EXIT_REFUSED);
   EXPECT_EQ(typed.system.messages,
             std::vector<std::string>{"corvane: cannot read C:\\SECRET\\: Permission denied"});
@@ -204,6 +204,22 @@ TEST(RunSequence, WhatIsNotThereIsAnEmptyListingAndAFailureButNoMatchIsAnAnswer)
     // Every stage ran: the header, an empty list and the summary on row 1.
     EXPECT_EQ(fake.text()[1].substr(0, 11), "Bytes Used:") << argument;
   }
+}
+
+// A failure no service code names is told in the host's own words, as the drive gave them.
+TEST(RunSequence, AFailureOutsideTheCodesKeepsTheHostsWords) {
+  FakePlatform fake;
+  fake.drives.drives[3].failure = Failure{ERROR_GEN_FAILURE, "Stale file handle (openat)"};
+  EXPECT_EQ(run_sequence("c:\\nfs"), EXIT_REFUSED);
+  EXPECT_EQ(fake.system.messages,
+            std::vector<std::string>{"corvane: cannot read C:\\NFS\\: Stale file handle (openat)"});
+  // The words go with that failure only: another of the same code that came without them reads
+  // as the code's own text.
+  FakePlatform again;
+  again.drives.drives[3].failure = Failure{ERROR_GEN_FAILURE, {}};
+  EXPECT_EQ(run_sequence("c:\\nfs"), EXIT_REFUSED);
+  EXPECT_EQ(again.system.messages,
+            std::vector<std::string>{"corvane: cannot read C:\\NFS\\: General failure"});
 }
 
 }  // namespace

@@ -3,82 +3,46 @@
 #include <algorithm>
 #include <cstring>
 
-#include "case_fold.h"
 #include "cp437.h"
+#include "listed_search.h"
 #include "screen_legend.h"
-#include "short_names.h"
-#include "short_pattern.h"
+#include "search_policy.h"
 
 namespace {
-
-std::vector<std::string> split_components(std::string_view path) {
-  std::vector<std::string> parts;
-  size_t pos = 0;
-  while (pos <= path.size()) {
-    size_t end = path.find_first_of("\\/", pos);
-    if (end == std::string_view::npos) end = path.size();
-    if (end > pos) parts.emplace_back(path.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  return parts;
-}
 
 std::string host_name_of(const FakeEntry& e) {
   return e.host_name.empty() ? utf8_from_cp437(e.name) : e.host_name;
 }
 
-// The first child, in byte order of host names, whose host name a component (host text) is
-// without regard to case.
-const FakeEntry* named_ignoring_case(const FakeEntry& dir, std::string_view component) {
-  const FakeEntry* found = nullptr;
-  for (const FakeEntry& e : dir.children)
-    if (equal_ignoring_case(host_name_of(e), component) &&
-        (!found || host_name_of(e) < host_name_of(*found)))
-      found = &e;
-  return found;
+// A fake directory as the search policy takes a host's: its entries' host names, and their
+// 8.3 names as the names its volume keeps.
+DirectoryNames names_of(const FakeEntry& dir) {
+  DirectoryNames names;
+  for (const FakeEntry& e : dir.children) {
+    names.names.add(host_name_of(e));
+    names.volume_names.push_back(utf8_from_cp437(e.name));
+  }
+  return names;
 }
 
-// The child a component (host text) names: by its host name, by its 8.3 name, else by its host
-// name without regard to case.
-const FakeEntry* child_named(const FakeEntry& dir, std::string_view component) {
-  for (const FakeEntry& e : dir.children)
-    if (host_name_of(e) == component) return &e;
-  std::string wanted = short_form(component);
-  for (const FakeEntry& e : dir.children)
-    if (e.name == wanted) return &e;
-  return named_ignoring_case(dir, component);
+EntryFacts facts_of(const FakeEntry& entry) {
+  return EntryFacts{entry.attr, false, false, entry.size, PackedTime{entry.date, entry.time}};
 }
 
-// The entry a final component names by its host name, where it names one that way.
-const FakeEntry* named_entry(const FakeEntry& dir, std::string_view component) {
-  if (!is_host_name_lookup(component)) return nullptr;
-  for (const FakeEntry& e : dir.children)
-    if (host_name_of(e) == component) return &e;
-  return named_ignoring_case(dir, component);
-}
-
-// A search over entries chosen in advance.
-class FakeSearch : public DirectorySearch {
+// A search that counts itself among the searches alive while it lives.
+class CountedSearch : public DirectorySearch {
  public:
-  FakeSearch(std::vector<std::pair<std::string, FakeEntry>> found, std::shared_ptr<int> live,
-             size_t* returned)
-      : found_(std::move(found)), live_(std::move(live)), returned_(returned) {
+  CountedSearch(std::unique_ptr<DirectorySearch> search, std::shared_ptr<int> live)
+      : search_(std::move(search)), live_(std::move(live)) {
     ++*live_;
   }
-  ~FakeSearch() override { --*live_; }
-  std::optional<FoundEntry> next() override {
-    if (next_ == found_.size()) return std::nullopt;
-    const auto& [name, entry] = found_[next_++];
-    ++*returned_;
-    return FoundEntry{name, entry.attr, entry.size, entry.date, entry.time};
-  }
-  uint16_t read_error() const override { return NO_ERROR; }
+  ~CountedSearch() override { --*live_; }
+  std::optional<FoundEntry> next() override { return search_->next(); }
+  Failure read_failure() const override { return search_->read_failure(); }
 
  private:
-  std::vector<std::pair<std::string, FakeEntry>> found_;
-  size_t next_ = 0;
+  std::unique_ptr<DirectorySearch> search_;
   std::shared_ptr<int> live_;
-  size_t* returned_;
 };
 
 }  // namespace
@@ -97,56 +61,56 @@ FakeEntry& FakeDrive::directory(const std::vector<std::string>& path) {
   return *dir;
 }
 
-Answer<std::unique_ptr<DirectorySearch>> FakeDrives::find(std::string_view path, uint16_t attr) {
-  searched.emplace_back(path);
+Answer<std::unique_ptr<DirectorySearch>> FakeDrives::find(std::string_view spec, uint16_t attr) {
+  searched.emplace_back(spec);
+  SpecParts parts = split_spec(spec);
   uint16_t number = current_drive_number;
-  if (path.size() >= 2 && path[1] == ':') {
-    number = static_cast<uint16_t>(static_cast<uint8_t>(path[0]) - 0x40);
-    path.remove_prefix(2);
+  if (parts.drive != 0) {
+    char letter = parts.drive >= 'a' && parts.drive <= 'z' ? static_cast<char>(parts.drive - 32)
+                                                           : parts.drive;
+    number = static_cast<uint16_t>(static_cast<uint8_t>(letter) - 0x40);
   }
   auto drive = drives.find(number);
   if (drive == drives.end()) return {nullptr, ERROR_INVALID_DRIVE};
-  if (drive->second.read_error != NO_ERROR) return {nullptr, drive->second.read_error};
-  size_t cut = path.find_last_of("\\/");
-  std::string_view pattern = cut == std::string_view::npos ? path : path.substr(cut + 1);
-  std::string_view dir_part = cut == std::string_view::npos ? "" : path.substr(0, cut + 1);
+  if (drive->second.failure.code != NO_ERROR) return drive->second.failure;
 
-  std::vector<std::string> where;
-  if (dir_part.empty() || (dir_part[0] != '\\' && dir_part[0] != '/'))
-    where = drive->second.current;
-  for (const std::string& part : split_components(dir_part)) {
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!where.empty()) where.pop_back();
-      continue;
+  // The directories from the root down to the one searched.
+  std::vector<const FakeEntry*> path{&drive->second.root};
+  auto step = [&](std::string_view component) -> uint16_t {
+    if (component == ".") return NO_ERROR;
+    if (component == "..") {
+      if (path.size() > 1) path.pop_back();
+      return NO_ERROR;
     }
-    where.push_back(part);
-  }
-  const FakeEntry* dir = &drive->second.root;
-  for (const std::string& name : where) {
-    const FakeEntry* child = child_named(*dir, name);
-    if (!child) return {nullptr, ERROR_PATH_NOT_FOUND};
-    if (!(child->attr & FILE_DIRECTORY)) return {nullptr, ERROR_DIRECTORY};
-    dir = child;
-  }
-
-  std::vector<std::pair<std::string, FakeEntry>> found;
-  auto consider = [&](const FakeEntry& entry, std::string_view name, bool chosen) {
-    if ((entry.attr & ~attr & (FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY)) != 0) return;
-    if (chosen) found.emplace_back(std::string(name), entry);
+    DirectoryNames names = names_of(*path.back());
+    std::optional<size_t> found = entry_named(names, component);
+    if (!found) return ERROR_PATH_NOT_FOUND;
+    const FakeEntry& child = path.back()->children[*found];
+    if (!(child.attr & FILE_DIRECTORY)) return ERROR_DIRECTORY;
+    path.push_back(&child);
+    return NO_ERROR;
   };
-  if (const FakeEntry* named = named_entry(*dir, pattern)) {
-    consider(*named, named->name, true);
-  } else {
-    ShortPattern compiled = compile_pattern(exact_cp437(pattern));
-    if (!where.empty()) {
-      consider(*dir, ".", matches(compiled, "."));
-      consider(*dir, "..", matches(compiled, ".."));
-    }
-    for (const FakeEntry& entry : dir->children)
-      consider(entry, entry.name, matches(compiled, entry.name));
+  if (!from_root(parts.directory))
+    for (const std::string& component : drive->second.current)
+      if (uint16_t error = step(component); error != NO_ERROR) return {nullptr, error};
+  for (std::string_view component : components_of(parts.directory))
+    if (uint16_t error = step(component); error != NO_ERROR) return {nullptr, error};
+
+  const FakeEntry& dir = *path.back();
+  DirectoryNames names = names_of(dir);
+  const bool with_dots = path.size() > 1;
+  std::vector<uint32_t> chosen = selected_entries(names, parts.final_component, with_dots);
+  auto search = std::make_unique<ListedSearch>(attr);
+  for (uint32_t index : chosen) {
+    const FakeEntry& entry = index == DOT_ENTRY       ? dir
+                             : index == DOT_DOT_ENTRY ? *path[path.size() - 2]
+                                                      : dir.children[index];
+    EntryFacts facts = facts_of(entry);
+    if (index == DOT_ENTRY || index == DOT_DOT_ENTRY) facts.attr = FILE_DIRECTORY;
+    search->add(facts);
   }
-  return {std::make_unique<FakeSearch>(std::move(found), live_, &entries_returned), NO_ERROR};
+  search->name(names.short_names(), chosen);
+  return {std::make_unique<CountedSearch>(std::move(search), live_), NO_ERROR};
 }
 
 uint32_t FakeDrives::drive_map() {

@@ -47,8 +47,9 @@ class FakeKeyboard : public Keyboard {
   }
 };
 
-// One entry of a fake directory. name is its 8.3 name; host_name, when set, the longer name it
-// has on its host, which a search or a path may name it by.
+// One entry of a fake directory. name is its 8.3 name, as a volume that keeps short names keeps
+// it; host_name, when set, the longer name it has on its host (else it is name itself), which
+// a search or a path may name it by.
 struct FakeEntry {
   FakeEntry() = default;
   FakeEntry(std::string entry_name, uint16_t attributes = 0, uint64_t bytes = 0)
@@ -67,7 +68,7 @@ struct FakeDrive {
   FakeEntry root{"", FILE_DIRECTORY};
   std::vector<std::string> current;  // the current directory's components
   DriveSpace space;
-  uint16_t read_error = NO_ERROR;  // what a search of any directory of this drive fails with
+  Failure failure;  // what a search of any directory of this drive fails with
 
   // The directory at a path of components, created as needed.
   FakeEntry& directory(const std::vector<std::string>& path);
@@ -78,7 +79,6 @@ class FakeDrives : public Drives {
   std::map<uint16_t, FakeDrive> drives;  // by drive number, 1 for A
   uint16_t current_drive_number = 3;
   std::vector<std::string> searched;  // every specification given to find
-  size_t entries_returned = 0;
 
   // How many searches are under way.
   int open_searches() const { return *live_; }

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "drive.h"
+#include "long_paths.h"
 
 namespace {
 

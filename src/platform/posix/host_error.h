@@ -1,9 +1,10 @@
-// Host calls that fail, as values, and the file descriptors the host backends hold.
+// Host calls that fail, as values, and what they mean to the program.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <utility>
+
+#include "backends.h"
 
 // A host call that failed: the call's name and the errno it left.
 struct HostError {
@@ -14,9 +15,11 @@ struct HostError {
   static HostError from_errno(const char* call);
 };
 
-// The service error code that says what a host error means to the program: no entry, not a
-// directory, a loop of links, no permission, an I/O error, ...
-uint16_t service_code(const HostError& error);
+// What a host error means to the program: the service code of its kind (no entry, not a
+// directory, a loop of links, no permission, an I/O error, ...), or, for an errno no code
+// names, ERROR_GEN_FAILURE with the system's own words for it and the call that failed
+// ("Stale file handle (openat)").
+Failure failure_of(const HostError& error);
 
 // A value, or the host error that stands in its place.
 template <typename T>
@@ -28,28 +31,4 @@ struct HostResult {
   HostResult(T v) : value(std::move(v)) {}  // NOLINT: a value converts, as an error does
   HostResult(HostError e) : error(e) {}     // NOLINT
   bool ok() const { return !error.has_value(); }
-};
-
-// A file descriptor that closes itself.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  void reset();
-  int fd_ = -1;
 };

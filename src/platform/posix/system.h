@@ -56,7 +56,7 @@ class HostPlatform : public Host {
   HostMode mode_;
   std::vector<std::string> arguments_;
   std::unique_ptr<HostTerminal> terminal_;
-  HostDrives drives_;
+  PosixDrives drives_;
   HostSystem system_;
   bool finished_ = false;
   std::optional<int> output_failure_;

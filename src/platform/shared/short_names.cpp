@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "cp437.h"
 #include "parallel.h"
@@ -452,4 +454,63 @@ std::string short_form(std::string_view component) {
   for (char& c : form)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return form;
+}
+
+namespace {
+
+// The name upper-cased, where that is a valid 8.3 name other than a device's.
+std::optional<ShortName> as_short_name(std::string_view host_name) {
+  ShortName name;
+  if (!candidate(host_name, name) || !is_valid_short_name(name.view()) ||
+      is_device_name(name.view()))
+    return std::nullopt;
+  return name;
+}
+
+}  // namespace
+
+std::vector<ShortName> assign_short_names(const NameBlock& names,
+                                          const std::vector<std::string>& volume_names) {
+  if (volume_names.empty()) return assign_short_names(names);
+  const size_t n = names.size();
+  std::vector<ShortName> out(n);
+  std::vector<bool> named(n);
+  std::unordered_map<std::string_view, size_t> holder;
+  auto is_own_name = [&](size_t i, std::string_view short_name) {
+    return exact_cp437(names[i]) == short_name;
+  };
+  for (size_t i = 0; i < n; ++i) {
+    std::optional<ShortName> own = as_short_name(volume_names[i]);
+    if (!own) own = as_short_name(names[i]);
+    if (!own) continue;
+    out[i] = *own;
+    auto [at, first] = holder.try_emplace(out[i].view(), i);
+    if (!first) {
+      size_t& kept = at->second;
+      bool mine = is_own_name(i, out[i].view()), theirs = is_own_name(kept, out[i].view());
+      if (!(mine != theirs ? mine : names[i] < names[kept])) continue;
+      named[kept] = false;
+      kept = i;
+    }
+    named[i] = true;
+  }
+  // The names entries hold go in as they are, so that no alias equals one of them.
+  NameBlock block;
+  bool any_alias = false;
+  for (size_t i = 0; i < n; ++i) {
+    any_alias = any_alias || !named[i];
+    block.add(named[i] ? utf8_from_cp437(out[i].view()) : names[i]);
+  }
+  if (!any_alias) return out;
+  std::vector<ShortName> assigned = assign_short_names(block);
+  for (size_t i = 0; i < n; ++i)
+    if (!named[i]) out[i] = assigned[i];
+  return out;
+}
+
+ShortName short_name_alone(std::string_view host_name) {
+  if (std::optional<ShortName> own = as_short_name(host_name)) return *own;
+  NameBlock alone;
+  alone.add(host_name);
+  return assign_short_names(alone)[0];
 }

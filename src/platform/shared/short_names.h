@@ -63,3 +63,18 @@ std::string short_form(std::string_view component);
 // name earlier in byte order took it or it is a device name; every other name gets an alias
 // BASIS~N.EXT with the smallest free N, in byte order. O(n log n).
 std::vector<ShortName> assign_short_names(const NameBlock& names);
+
+// The same for a directory whose volume keeps short names of its own (volume_names[i], host
+// text, empty for a name without one; volume_names empty where the volume keeps none): an
+// entry keeps the volume's short name, or else its own name upper-cased where that is a valid
+// 8.3 name, unless another entry holds that name too (volumes that make short names by a hash
+// give two entries one): then an entry whose host name is that very name keeps it, else the
+// first in byte order. Every other entry gets an alias as above, never a name another entry
+// holds.
+std::vector<ShortName> assign_short_names(const NameBlock& names,
+                                          const std::vector<std::string>& volume_names);
+
+// The short name a name has alone in its directory, as the entry of a directory that cannot be
+// read is given one: its own name upper-cased where that is a valid 8.3 name, else its first
+// alias.
+ShortName short_name_alone(std::string_view host_name);

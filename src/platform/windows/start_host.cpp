@@ -9,6 +9,7 @@
 #include "control_hand_over.h"
 #include "drive.h"
 #include "host.h"
+#include "host_error.h"
 #include "keys.h"
 #include "system.h"
 #include "text_display.h"
@@ -93,7 +94,7 @@ class WindowsHost : public Host {
   const std::vector<std::string>& arguments() const override { return arguments_; }
 
   bool finish() override {
-    if (finished_) return !failed_;
+    if (finished_) return write_failure_ == 0;
     finished_ = true;
     finish_screen();
     if (console_) {
@@ -103,13 +104,14 @@ class WindowsHost : public Host {
       if (keys_) keys_->restore();
       console_->restore();
       SetConsoleCtrlHandler(on_control, FALSE);
-      failed_ = console_->failed();
+      write_failure_ = console_->failure();
     }
-    if (text_ && text_->failed()) failed_ = true;
+    if (text_) write_failure_ = text_->failure();
     if (own_input_ != INVALID_HANDLE_VALUE) CloseHandle(own_input_);
     system_.write_messages();
-    if (failed_) write_error_line("corvane: cannot write to standard output");
-    return !failed_;
+    if (write_failure_ != 0)
+      write_error_line("corvane: cannot write to standard output: " + system_words(write_failure_));
+    return write_failure_ == 0;
   }
 
  private:
@@ -122,7 +124,7 @@ class WindowsHost : public Host {
   WindowsDrives drives_;
   WindowsSystem system_;
   bool finished_ = false;
-  bool failed_ = false;
+  DWORD write_failure_ = 0;  // why standard output could not be written, where it could not
 };
 
 }  // namespace

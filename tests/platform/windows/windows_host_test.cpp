@@ -9,9 +9,14 @@
 #include "command_line.h"
 #include "console_display.h"
 #include "control_hand_over.h"
-#include "drive.h"
+#include "dir_read.h"
 #include "host.h"
+#include "host_error.h"
 #include "keys.h"
+#include "long_paths.h"
+#include "metadata.h"
+#include "search_policy.h"
+#include "search_policy_cases.h"
 #include "system.h"
 #include "text_display.h"
 
@@ -105,9 +110,23 @@ TEST(WindowsConsoleKeys, ReleasesModifiersAndRepeats) {
   EXPECT_TRUE(keys_from_event(key('X', wchar_t(0xDE00))).empty());  // a pair's second half
 }
 
+// One entry of a directory read: its long name and the volume's short name.
+struct VolumeEntry {
+  std::wstring name;
+  std::wstring short_name;
+};
+
+// A directory's entries as the Windows drive hands them to the search policy.
+DirectoryNames directory_of(const std::vector<VolumeEntry>& entries) {
+  std::vector<RawEntry> read;
+  for (const VolumeEntry& entry : entries) read.push_back(RawEntry{entry.name, entry.short_name});
+  return names_of(read);
+}
+
 std::vector<std::string> shorts(const std::vector<VolumeEntry>& entries) {
   std::vector<std::string> out;
-  for (const ShortName& name : short_names_of(entries)) out.emplace_back(name.view());
+  DirectoryNames names = directory_of(entries);
+  for (const ShortName& name : names.short_names()) out.emplace_back(name.view());
   return out;
 }
 
@@ -145,19 +164,38 @@ TEST(WindowsPathComponents, EveryEntryIsNamedAgainByItsNameAndItsShortName) {
       {{L"My Documents", L"MYDOCU~1"}, {L"MYDOCU~2", L""}, {L"my documents 2", L""}},
   };
   for (const std::vector<VolumeEntry>& entries : directories) {
-    std::vector<ShortName> names = short_names_of(entries);
+    DirectoryNames directory = directory_of(entries);
+    const std::vector<ShortName> names = directory.short_names();
     for (size_t i = 0; i < entries.size(); ++i) {
       std::string short_name(names[i].view());
       std::string lower = short_name;
       for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-      EXPECT_EQ(entry_named(entries, names, host(entries[i].name)), i) << short_name;
-      EXPECT_EQ(entry_named(entries, names, short_name), i) << short_name;
+      EXPECT_EQ(entry_named(directory, host(entries[i].name)), i) << short_name;
+      EXPECT_EQ(entry_named(directory, short_name), i) << short_name;
       // In lower case too, unless that is another entry's long name, which names it first.
       size_t by_lower = i;
       for (size_t j = 0; j < entries.size(); ++j)
         if (host(entries[j].name) == lower) by_lower = j;
-      EXPECT_EQ(entry_named(entries, names, lower), by_lower) << lower;
+      EXPECT_EQ(entry_named(directory, lower), by_lower) << lower;
+    }
+  }
+}
+
+// The search policy's cases on the names a Windows read gives: UTF-16 long and short names, as
+// the drive hands them to the policy.
+TEST(WindowsSearchPolicy, TheCasesOfEveryHostOnWindowsNames) {
+  for (const PolicyDirectory& directory : policy_directories()) {
+    std::vector<RawEntry> read;
+    for (const PolicyEntry& entry : directory.entries)
+      read.push_back(RawEntry{utf16_from_utf8(entry.name), utf16_from_utf8(entry.volume)});
+    DirectoryNames names = names_of(read);
+    std::vector<std::string> shorts;
+    for (const ShortName& name : names.short_names()) shorts.emplace_back(name.view());
+    EXPECT_EQ(shorts, directory.short_names) << directory.what;
+    for (const ComponentCase& c : directory.components) {
+      DirectoryNames fresh = names_of(read);
+      EXPECT_EQ(entry_named(fresh, c.component), c.entry) << directory.what << ": " << c.component;
     }
   }
 }
@@ -169,7 +207,8 @@ TEST(WindowsPathComponents, NameThenShortNameThenNameInAnyCase) {
                                             {L"Notes", L""},
                                             {L"NOTES~1", L""},
                                             {L"notes old", L"NOTES~1"}};
-  std::vector<ShortName> names = short_names_of(entries);
+  DirectoryNames directory = directory_of(entries);
+  const std::vector<ShortName> names = directory.short_names();
   struct Case {
     std::string component;
     std::optional<size_t> entry;
@@ -193,13 +232,13 @@ TEST(WindowsPathComponents, NameThenShortNameThenNameInAnyCase) {
       {"\u0424\u043e\u0442", std::nullopt},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(entry_named(entries, names, c.component), c.entry) << c.component;
+    EXPECT_EQ(entry_named(directory, c.component), c.entry) << c.component;
 }
 
 TEST(WindowsPathComponents, TheNameOfADirectoryThatCannotBeRead) {
-  EXPECT_EQ(short_name_alone(L"Program Files"), "PROGRA~1");
-  EXPECT_EQ(short_name_alone(L"sub"), "SUB");
-  EXPECT_EQ(short_name_alone(L"\u0424\u043e\u0442\u043e"), "____~1");
+  EXPECT_EQ(short_name_alone("Program Files").view(), "PROGRA~1");
+  EXPECT_EQ(short_name_alone("sub").view(), "SUB");
+  EXPECT_EQ(short_name_alone("\u0424\u043e\u0442\u043e").view(), "____~1");
 }
 
 TEST(WindowsPaths, DrivesOfPathsAndTheFormsTheCallsAreGiven) {
@@ -232,7 +271,7 @@ TEST(WindowsLinks, OnlyATargetThatIsNotThereMakesALinkDangling) {
 TEST(WindowsErrors, ADriveWithoutItsMediumIsNotReady) {
   // With SEM_FAILCRITICALERRORS a search of an empty card reader or DVD drive fails with
   // ERROR_NOT_READY instead of bringing up the system's "No disk" dialog.
-  EXPECT_EQ(service_error(21), ERROR_NOT_READY);
+  EXPECT_EQ(failure_of(21, "FindFirstFileExW").code, ERROR_NOT_READY);
   EXPECT_EQ(describe_error(ERROR_NOT_READY), "Drive not ready");
 }
 

@@ -7,13 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "case_fold.h"
-
-const std::vector<ShortName>& DirNames::short_names() {
-  if (!shorts) shorts = assign_short_names(names);
-  return *shorts;
-}
-
 namespace {
 
 // Names in a batch: the first batch comes soon, and the later ones are large enough that
@@ -89,13 +82,4 @@ std::shared_ptr<DirNames> NameCache::take(int dir) {
   std::shared_ptr<DirNames> names = std::move(found->second);
   read_.erase(found);
   return names;
-}
-
-std::optional<size_t> find_ignoring_case(const DirNames& names, std::string_view component) {
-  std::optional<size_t> found;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (found && names.name(i) >= names.name(*found)) continue;
-    if (equal_ignoring_case(names.name(i), component)) found = i;
-  }
-  return found;
 }

@@ -1,4 +1,4 @@
-// The names of host directories, each read at most once in a run, and their short names.
+// The names of host directories, each read at most once in a run.
 #pragma once
 
 #include <sys/types.h>
@@ -14,20 +14,16 @@
 #include <vector>
 
 #include "host_error.h"
-#include "short_names.h"
+#include "search_policy.h"
 
-// The names of one directory, read once, in the host's order, "." and ".." left out.
-struct DirNames {
-  NameBlock names;
-  std::vector<uint8_t> types;                    // the d_type of each name
-  std::optional<HostError> error;                // a read that failed part of the way
-  std::optional<std::vector<ShortName>> shorts;  // worked out when first asked for
+// The names of one directory, read once, in the host's order, "." and ".." left out, as the
+// search policy takes them, with what the read told besides.
+struct DirNames : DirectoryNames {
+  std::vector<uint8_t> types;      // the d_type of each name
+  std::optional<HostError> error;  // a read that failed part of the way
 
-  size_t size() const { return names.size(); }
   std::string_view name(size_t i) const { return names[i]; }
   const char* c_name(size_t i) const { return names.c_str(i); }
-  // Every name's short name, by position.
-  const std::vector<ShortName>& short_names();
 };
 
 // Some of a directory's names, one after another as the host's read gave them, each with its
@@ -69,7 +65,3 @@ class NameCache {
  private:
   std::map<std::pair<dev_t, ino_t>, std::shared_ptr<DirNames>> read_;
 };
-
-// The position of the name a component (host text) names without regard to case
-// (equal_ignoring_case), the first such in byte order; none when no name is.
-std::optional<size_t> find_ignoring_case(const DirNames& names, std::string_view component);

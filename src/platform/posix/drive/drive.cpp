@@ -4,80 +4,71 @@
 
 #include <cerrno>
 
-#include "directory_search.h"
 #include "host_error.h"
+#include "pipelined_read.h"
 #include "resolve.h"
+#include "search_policy.h"
+#include "selected_read.h"
 
 namespace {
 
 constexpr uint16_t DRIVE_C = 3;
 
-template <typename T>
-Answer<T> failure(const HostError& error) {
-  return Answer<T>{T{}, service_code(error)};
-}
-
 }  // namespace
 
-Answer<std::unique_ptr<DirectorySearch>> HostDrives::find(std::string_view spec, uint16_t attr) {
-  using Found = std::unique_ptr<DirectorySearch>;
+Answer<std::unique_ptr<DirectorySearch>> PosixDrives::find(std::string_view spec, uint16_t attr) {
   searched_fs_.reset();
-  if (spec.size() >= 2 && spec[1] == ':') {
-    if (spec[0] != 'C' && spec[0] != 'c') return {nullptr, ERROR_INVALID_DRIVE};
-    spec.remove_prefix(2);
-  }
-  size_t cut = spec.find_last_of("\\/");
-  std::string_view directory =
-      cut == std::string_view::npos ? std::string_view{} : spec.substr(0, cut + 1);
-  std::string_view final_component = cut == std::string_view::npos ? spec : spec.substr(cut + 1);
-
-  HostResult<Fd> dir = resolve_directory(directory, cache_);
-  if (!dir.ok()) return failure<Found>(*dir.error);
+  SpecParts parts = split_spec(spec);
+  if (parts.drive != 0 && parts.drive != 'C' && parts.drive != 'c')
+    return {nullptr, ERROR_INVALID_DRIVE};
+  HostResult<Fd> dir = resolve_directory(parts.directory, cache_);
+  if (!dir.ok()) return failure_of(*dir.error);
   int fd = dir.value.get();
   struct stat st;
-  if (fstat(fd, &st) != 0) return failure<Found>(HostError::from_errno("fstat"));
-  if (st.st_nlink == 0) return failure<Found>(HostError{"fstat", ENOENT});  // removed
+  if (fstat(fd, &st) != 0) return failure_of(HostError::from_errno("fstat"));
+  if (st.st_nlink == 0) return failure_of(HostError{"fstat", ENOENT});  // removed
   struct statvfs fs;
   if (fstatvfs(fd, &fs) == 0) searched_fs_ = fs;
-  if (!readable(fd)) return failure<Found>(HostError{"open", EACCES});
+  if (!readable(fd)) return failure_of(HostError{"open", EACCES});
+  const bool with_dots = !is_root(fd);
   // The search holds what it lists; the names themselves, most of the memory a large directory
   // takes, are let go with it, as nothing later in a run reads them.
   std::shared_ptr<DirNames> names = cache_.take(fd);
-  Found search;
-  if (!names && selects_every_entry(final_component)) {
+  std::unique_ptr<ListedSearch> search;
+  if (!names && selects_every_entry(parts.final_component)) {
     // The usual listing of a directory not read before: its metadata is read as its names are.
     names = std::make_shared<DirNames>();
-    search = search_while_reading(fd, *names, attr, !is_root(fd));
+    search = read_every_entry(fd, *names, attr, with_dots);
   } else {
     if (!names) names = std::make_shared<DirNames>(read_dir_names(fd));
-    search = search_directory(fd, *names, final_component, attr, !is_root(fd));
+    search = read_selected(fd, *names, parts.final_component, attr, with_dots);
   }
-  if (names->error && names->size() == 0) return failure<Found>(*names->error);
+  if (names->error && names->size() == 0) return failure_of(*names->error);
   return {std::move(search), NO_ERROR};
 }
 
-uint16_t HostDrives::current_drive() { return DRIVE_C; }
+uint16_t PosixDrives::current_drive() { return DRIVE_C; }
 
-uint32_t HostDrives::drive_map() { return 1u << (DRIVE_C - 1); }
+uint32_t PosixDrives::drive_map() { return 1u << (DRIVE_C - 1); }
 
-uint16_t HostDrives::select_drive(uint16_t drive) {
+uint16_t PosixDrives::select_drive(uint16_t drive) {
   return drive == DRIVE_C ? NO_ERROR : ERROR_INVALID_DRIVE;
 }
 
-Answer<std::string> HostDrives::current_directory(uint16_t drive) {
+Answer<std::string> PosixDrives::current_directory(uint16_t drive) {
   if (drive != 0 && drive != DRIVE_C) return {{}, ERROR_INVALID_DRIVE};
   HostResult<std::string> name = working_directory_name(cache_);
-  if (!name.ok()) return {{}, ERROR_PATH_NOT_FOUND};
+  if (!name.ok()) return failure_of(*name.error);
   return {name.value, NO_ERROR};
 }
 
-Answer<DriveSpace> HostDrives::space(uint16_t drive) {
+Answer<DriveSpace> PosixDrives::space(uint16_t drive) {
   if (drive != 0 && drive != DRIVE_C) return {{}, ERROR_INVALID_DRIVE};
   struct statvfs fs;
   if (searched_fs_) {
     fs = *searched_fs_;
   } else if (statvfs(".", &fs) != 0) {
-    return failure<DriveSpace>(HostError::from_errno("statvfs"));
+    return failure_of(HostError::from_errno("statvfs"));
   }
   DriveSpace figures;
   figures.file_system_id = static_cast<uint32_t>(fs.f_fsid);

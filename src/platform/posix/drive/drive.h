@@ -1,5 +1,6 @@
 // Drive C: on the host: its root is "/", its current directory the process's working directory,
-// its names the short names of the FAT view (short_names.h).
+// its names the short names of the FAT view (short_names.h), its searches the search policy's
+// (search_policy.h) over what the host's directories and entries tell.
 #pragma once
 
 #include <sys/statvfs.h>
@@ -10,7 +11,7 @@
 #include "backends.h"
 #include "dir_names.h"
 
-class HostDrives : public Drives {
+class PosixDrives : public Drives {
  public:
   Answer<std::unique_ptr<DirectorySearch>> find(std::string_view spec, uint16_t attr) override;
   uint16_t current_drive() override;

@@ -1,32 +1,39 @@
-// What a search shows of a host entry: its kind, size and last write.
+// What a host entry tells a search: its kind, size and last write, read by the entry's name.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 
-#include "services.h"
+#include "listed_search.h"
+#include "packed_time.h"
 
-// The DOS date and time of a host time in local time; times before 1980-01-01 00:00:00 read as
-// that moment, times after 2107-12-31 23:59:58 as that one, and a time the host cannot convert
-// as the earliest.
-struct PackedTime {
-  FDATE date;
-  FTIME time;
-};
+// A host time in local time, packed, with the packed form's clamps.
 PackedTime pack_host_time(time_t t);
 
-// The kind bits of an entry's metadata.
-struct EntryMeta {
-  static constexpr uint8_t DIRECTORY = 0x01;
-  static constexpr uint8_t SYSTEM = 0x02;
-  static constexpr uint8_t HIDDEN = 0x04;
-  static constexpr uint8_t GONE = 0x40;        // removed since the directory was read
-  static constexpr uint8_t UNREADABLE = 0x80;  // its metadata could not be read
+// The packed local times of the host times seen last, so that the many entries of a directory
+// written in the same second cost one conversion (the C library converts one time at a time,
+// under a lock). One per thread.
+class LocalTimes {
+ public:
+  PackedTime of(int64_t t) {
+    Slot& slot = slots_[static_cast<uint64_t>(t) % slots_.size()];
+    if (!slot.used || slot.time != t) slot = Slot{t, pack_host_time(static_cast<time_t>(t)), true};
+    return slot.packed;
+  }
+
+ private:
+  struct Slot {
+    int64_t time = 0;
+    PackedTime packed{};
+    bool used = false;
+  };
+  std::array<Slot, 256> slots_{};
 };
 
-// Reads the metadata of the entry host in the open directory dir, following links: a link
+// Reads what the entry name of the open directory dir tells a search, following links: a link
 // counts as what it points to, a dangling one as a system entry; devices, FIFOs and sockets are
-// system entries and are never opened. directory_type is the entry's d_type, all there is to go
-// by when its metadata cannot be read.
-void read_meta(int dir, const char* host, uint8_t directory_type, uint8_t* kind, uint64_t* size,
-               int64_t* mtime);
+// system entries and are never opened; a name beginning with a dot (but "..") is hidden. An
+// entry that is no longer there is gone; one whose metadata cannot be read is unreadable and
+// shown by its directory_type (its d_type), all there is to go by.
+EntryFacts read_entry(int dir, const char* name, uint8_t directory_type, LocalTimes& times);

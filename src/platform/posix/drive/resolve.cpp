@@ -9,8 +9,6 @@
 #include <optional>
 #include <vector>
 
-#include "cp437.h"
-
 namespace {
 
 bool same_file(const struct stat& a, const struct stat& b) {
@@ -56,29 +54,15 @@ HostResult<Fd> step_into(int dir, std::string_view component, NameCache& cache) 
     return HostError{"openat", EACCES};
   }
   std::shared_ptr<DirNames> names = cache.names_of(dir);
-  std::optional<size_t> found;
-  // Aliases all hold a "~"; a short name without one is some name's upper-cased form and so is
-  // found without regard to case: only such a component needs the short names worked out.
-  if (component.find('~') != std::string_view::npos) {
-    std::string wanted = short_form(component);
-    const std::vector<ShortName>& shorts = names->short_names();
-    for (size_t i = 0; i < shorts.size() && !found; ++i)
-      if (shorts[i].view() == wanted) found = i;
-  }
-  if (!found) found = find_ignoring_case(*names, component);
+  std::optional<size_t> found = entry_named(*names, component);
   if (!found) return names->error ? *names->error : HostError{"openat", ENOENT};
   return open_dir_result(dir, names->c_name(*found));
 }
 
 // The short name of the entry of parent named host, or none. Where parent cannot be read, the
-// name the entry would have alone in it: its own name where that is a valid 8.3 name, else its
-// first alias.
+// name the entry would have alone in it.
 std::optional<std::string> short_name_in(int parent, std::string_view host, NameCache& cache) {
-  if (!readable(parent)) {
-    NameBlock alone;
-    alone.add(host);
-    return std::string(assign_short_names(alone)[0].view());
-  }
+  if (!readable(parent)) return std::string(short_name_alone(host).view());
   std::shared_ptr<DirNames> names = cache.names_of(parent);
   for (size_t i = 0; i < names->size(); ++i)
     if (names->name(i) == host) return std::string(names->short_names()[i].view());

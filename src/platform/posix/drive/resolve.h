@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dir_names.h"
+#include "fd.h"
 #include "host_error.h"
 
 // Opens a directory for reading where allowed, else only as a place to look names up from.

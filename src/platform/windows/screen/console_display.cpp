@@ -75,7 +75,7 @@ void ConsoleDisplay::teletype(std::string_view text, const ScreenState& screen) 
   DWORD written = 0;
   if (!wide.empty() &&
       !WriteConsoleW(output_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr))
-    failed_ = true;
+    failure_ = GetLastError();
 }
 
 void ConsoleDisplay::show(const ScreenState& screen, ShowReason reason) {
@@ -101,7 +101,7 @@ void ConsoleDisplay::follow_window(bool buffer_changed) {
 void ConsoleDisplay::paint(const ScreenState& screen, bool replace) {
   CONSOLE_SCREEN_BUFFER_INFO now;
   if (!GetConsoleScreenBufferInfo(output_, &now)) {
-    failed_ = true;
+    failure_ = GetLastError();
     return;
   }
   if (!painted_ && !scroll_window_away(now)) return;
@@ -152,7 +152,7 @@ void ConsoleDisplay::paint(const ScreenState& screen, bool replace) {
                        static_cast<SHORT>(band.last - band.first + 1)};
       if (!WriteConsoleOutputW(output_, frame.data() + size_t(band.first) * view.cols, size,
                                COORD{0, 0}, &region))
-        failed_ = true;
+        failure_ = GetLastError();
     }
   }
   if (fresh) {
@@ -184,7 +184,7 @@ bool ConsoleDisplay::scroll_window_away(CONSOLE_SCREEN_BUFFER_INFO& now) {
   if (!SetConsoleCursorPosition(output_, COORD{0, now.srWindow.Bottom}) ||
       !WriteConsoleW(output_, feeds.data(), static_cast<DWORD>(feeds.size()), &written, nullptr) ||
       !GetConsoleScreenBufferInfo(output_, &now)) {
-    failed_ = true;
+    failure_ = GetLastError();
     return false;
   }
   return true;

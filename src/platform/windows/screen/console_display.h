@@ -49,8 +49,8 @@ class ConsoleDisplay : public Display {
   // Repaints the screen last shown to fit the console window when the window changed its size,
   // or at once when buffer_changed (the console may have moved what its buffer held).
   void follow_window(bool buffer_changed);
-  // Whether a write to the console failed.
-  bool failed() const { return failed_; }
+  // Why a write to the console failed, the first time one did; 0 while none has.
+  DWORD failure() const { return failure_; }
   // Gives the console back: the cursor where the program left it (at the start of the next row
   // when not at column 0), shown as it was, the output mode as it was.
   void restore();
@@ -85,6 +85,6 @@ class ConsoleDisplay : public Display {
   std::vector<CHAR_INFO> shown_;
   uint16_t shown_rows_ = 0;
   uint16_t shown_cols_ = 0;
-  bool failed_ = false;
+  DWORD failure_ = 0;
   bool restored_ = false;
 };

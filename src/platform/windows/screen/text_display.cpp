@@ -14,14 +14,14 @@ void WindowsTextDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
 void WindowsTextDisplay::write_out(const std::string& bytes) {
   const char* data = bytes.data();
   size_t length = bytes.size();
-  while (length > 0 && !failed_) {
+  while (length > 0 && failure_ == 0) {
     DWORD written = 0;
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(length, 1u << 30));
     if (!WriteFile(output_, data, chunk, &written, nullptr) || written == 0) {
       failure_ = GetLastError();
       // Nobody reads what is left: the run ends here, as a closed pipe ends it on POSIX.
       if (reader_gone(failure_)) ExitProcess(READER_GONE_STATUS);
-      failed_ = true;
+      if (failure_ == 0) failure_ = ERROR_WRITE_FAULT;
       return;
     }
     data += written;

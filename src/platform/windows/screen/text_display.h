@@ -28,9 +28,7 @@ class WindowsTextDisplay : public Display {
   void teletype(std::string_view text, const ScreenState& screen) override;
   void show(const ScreenState& screen, ShowReason reason) override;
 
-  // Whether a write failed; nothing is written after one.
-  bool failed() const { return failed_; }
-  // Why the write failed, in the system's words.
+  // Why a write failed (nothing is written after one); 0 while none has.
   DWORD failure() const { return failure_; }
 
  private:
@@ -40,6 +38,5 @@ class WindowsTextDisplay : public Display {
   const GlyphTable& glyphs_;
   int tty_col_ = 0;      // the column teletype output has reached
   uint64_t dumped_ = 0;  // the screen's drawing count when last written
-  bool failed_ = false;
   DWORD failure_ = 0;
 };

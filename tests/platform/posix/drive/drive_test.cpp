@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include "cp437.h"
 #include "metadata.h"
 #include "pty_run.h"
+#include "search_policy_cases.h"
 #include "temp_dir.h"
 
 namespace {
@@ -33,7 +35,7 @@ struct Listing {
   std::map<std::string, Found> entries;
 };
 
-Listing search(HostDrives& drives, const std::string& spec, uint16_t attr = 0x16) {
+Listing search(PosixDrives& drives, const std::string& spec, uint16_t attr = 0x16) {
   Listing out;
   Answer<std::unique_ptr<DirectorySearch>> found = drives.find(spec, attr);
   out.first_result = found.error;
@@ -44,16 +46,16 @@ Listing search(HostDrives& drives, const std::string& spec, uint16_t attr = 0x16
     out.entries[name] = Found{entry->attr, entry->size, entry->date, entry->time};
   }
   if (out.order.empty()) out.first_result = ERROR_NO_MORE_FILES;
-  out.close_result = found.value->read_error();
+  out.close_result = found.value->read_failure().code;
   return out;
 }
 
 // The drive's current directory as it names it, or the error.
-Answer<std::string> current(HostDrives& drives) { return drives.current_directory(0); }
+Answer<std::string> current(PosixDrives& drives) { return drives.current_directory(0); }
 
 // The drive's spelling of a host directory: its components by short name under C:, in host
 // text, as a search is given them.
-std::string spec_of(HostDrives& drives, const std::string& host_dir, const std::string& rest) {
+std::string spec_of(PosixDrives& drives, const std::string& host_dir, const std::string& rest) {
   WorkingDirectory here(host_dir);
   Answer<std::string> name = current(drives);
   EXPECT_EQ(name.error, NO_ERROR);
@@ -63,7 +65,7 @@ std::string spec_of(HostDrives& drives, const std::string& host_dir, const std::
 class HostDriveTest : public ::testing::Test {
  protected:
   TempDir tmp;
-  HostDrives drives;
+  PosixDrives drives;
 };
 
 TEST_F(HostDriveTest, ResolvesMixedCaseAliasesDotsAndRefusesFilesAsDirectories) {
@@ -183,6 +185,46 @@ TEST_F(HostDriveTest, NamesOutsideCp437AreFoundByTheirOwnBytes) {
   }
 }
 
+// The search policy's cases on a real directory: each entry a directory of its own, named by
+// its bytes on the host, holding a file that tells it apart. The host reads them in an order of
+// its own, so what a search lists is compared after "." and "..", in order of the names.
+TEST_F(HostDriveTest, TheCasesOfEveryHostOnPosixNames) {
+  for (const PolicyDirectory& directory : policy_directories()) {
+    bool volume_names = false;
+    for (const PolicyEntry& entry : directory.entries) volume_names |= !entry.volume.empty();
+    if (volume_names) continue;  // a POSIX host keeps no short names of its own
+    TempDir here(tmp.path());
+    for (size_t i = 0; i < directory.entries.size(); ++i) {
+      here.dir(directory.entries[i].name);
+      here.file(directory.entries[i].name + "/m" + std::to_string(i));
+    }
+    PosixDrives fresh;
+    std::string base = spec_of(fresh, here.path(), "");
+    for (const ComponentCase& c : directory.components) {
+      PosixDrives drives_now;
+      Listing found = search(drives_now, base + "\\" + c.component + "\\*.*");
+      if (!c.entry) {
+        EXPECT_EQ(found.first_result, ERROR_PATH_NOT_FOUND) << c.component;
+        continue;
+      }
+      EXPECT_TRUE(found.entries.count("M" + std::to_string(*c.entry))) << c.component;
+    }
+    for (const SearchCase& c : directory.searches) {
+      PosixDrives drives_now;
+      std::vector<std::string> order = search(drives_now, base + "\\" + c.final_component).order;
+      std::vector<std::string> expected = c.listed;
+      auto after_dots = [](std::vector<std::string>& names) {
+        auto first = std::find_if(names.begin(), names.end(),
+                                  [](const std::string& n) { return n != "." && n != ".."; });
+        std::sort(first, names.end());
+      };
+      after_dots(order);
+      after_dots(expected);
+      EXPECT_EQ(order, expected) << c.final_component;
+    }
+  }
+}
+
 TEST_F(HostDriveTest, ThroughADirectoryThatCanBePassedButNotRead) {
   std::string parent = unprivileged_parent();
   if (parent.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the temporary directory";
@@ -205,7 +247,7 @@ TEST_F(HostDriveTest, ThroughADirectoryThatCanBePassedButNotRead) {
   };
   AsUnprivilegedUser user;
   for (const auto& [rest, error] : rows) {
-    HostDrives fresh;
+    PosixDrives fresh;
     EXPECT_EQ(search(fresh, base + "\\" + rest).first_result, error) << rest;
   }
   // The working directory is named without reading the parent it cannot read, and a search of
@@ -215,7 +257,7 @@ TEST_F(HostDriveTest, ThroughADirectoryThatCanBePassedButNotRead) {
       {"home/Web Site", "\\HOME\\WEBSIT~1"},
   };
   for (const auto& [where, name_end] : named) {
-    HostDrives fresh;
+    PosixDrives fresh;
     WorkingDirectory here(reachable.path() + "/" + where);
     Answer<std::string> name = current(fresh);
     EXPECT_EQ(name.error, NO_ERROR) << where;
@@ -245,7 +287,7 @@ TEST_F(HostDriveTest, WhatStopsAPathIsNamedAsWhatItIs) {
   reachable.dir("locked/inner");
   chmod((reachable.path() + "/locked").c_str(), 0);
   // A drive of its own: one drive reads each directory once, before this one was made.
-  HostDrives fresh;
+  PosixDrives fresh;
   std::string locked = spec_of(fresh, reachable.path(), "LOCKED\\INNER\\*.*");
   AsUnprivilegedUser user;
   EXPECT_EQ(search(fresh, locked).first_result, ERROR_ACCESS_DENIED);

@@ -9,7 +9,9 @@
 #include <set>
 
 #include "command_line.h"
+#include "long_paths.h"
 #include "shell_quote.h"
+#include "short_names.h"
 #include "windows_fixture.h"
 
 namespace {
@@ -30,7 +32,7 @@ std::map<std::string, uint16_t> listing(WindowsDrives& drives, const std::string
   if (!found.value) return entries;
   while (std::optional<FoundEntry> entry = found.value->next())
     entries[std::string(entry->name)] = entry->attr;
-  EXPECT_EQ(found.value->read_error(), NO_ERROR);
+  EXPECT_EQ(found.value->read_failure().code, NO_ERROR);
   return entries;
 }
 

@@ -1,6 +1,6 @@
 // The search that reads a directory's metadata as its names arrive, against the one that reads
 // the names first.
-#include "directory_search.h"
+#include "pipelined_read.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dir_names.h"
+#include "selected_read.h"
 #include "temp_dir.h"
 
 namespace {
@@ -29,7 +30,7 @@ std::vector<Found> everything_found(DirectorySearch& search) {
 // Enough entries for many batches, of every kind a search tells apart, and names whose aliases
 // depend on all the others. They are listed in a directory of the test's own below the
 // temporary directory, so that ".." is one nothing else writes to while the two searches run.
-TEST(SearchWhileReading, FindsWhatASearchAfterTheReadFinds) {
+TEST(PipelinedRead, FindsWhatAReadOfTheSelectedEntriesFinds) {
   TempDir top;
   TempDir tmp(top.path());
   for (int i = 0; i < 6000; ++i) {
@@ -55,10 +56,10 @@ TEST(SearchWhileReading, FindsWhatASearchAfterTheReadFinds) {
     for (bool with_dots : {true, false}) {
       DirNames while_reading;
       std::vector<Found> pipelined =
-          everything_found(*search_while_reading(dir, while_reading, attr, with_dots));
+          everything_found(*read_every_entry(dir, while_reading, attr, with_dots));
       DirNames after = read_dir_names(dir);
       std::vector<Found> expected =
-          everything_found(*search_directory(dir, after, "*.*", attr, with_dots));
+          everything_found(*read_selected(dir, after, "*.*", attr, with_dots));
       EXPECT_EQ(pipelined, expected) << attr << " " << with_dots;
       ASSERT_EQ(while_reading.size(), after.size());
       for (size_t i = 0; i < after.size(); ++i) {

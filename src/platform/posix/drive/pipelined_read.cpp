@@ -1,0 +1,206 @@
+#include "pipelined_read.h"
+
+#include <dirent.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "metadata.h"
+#include "parallel.h"
+#include "search_policy.h"
+
+namespace {
+
+// A batch of names with the metadata of each, filled in by whichever thread takes its entries.
+struct ReadBatch {
+  explicit ReadBatch(NameBatch&& batch)
+      : names(std::move(batch)),
+        first(names.first),
+        size(names.size()),
+        facts(size),
+        unread(size) {}
+  NameBatch names;  // let go once every entry is read
+  size_t first;     // the position of its first name among the directory's names
+  size_t size;
+  std::vector<EntryFacts> facts;
+  std::atomic<size_t> unread;
+};
+
+// Entries of one batch handed out together.
+struct Slice {
+  ReadBatch* batch;
+  size_t first, last;
+};
+
+// The batches read so far, their entries handed out a slice at a time while the directory is
+// still being read.
+class ReadQueue {
+ public:
+  void add(NameBatch&& names) {
+    std::lock_guard<std::mutex> hold(lock_);
+    batches_.emplace_back(std::move(names));
+    ready_.notify_all();
+  }
+  // No batch comes after those added (also when the read ended in an exception).
+  void finish() {
+    std::lock_guard<std::mutex> hold(lock_);
+    done_ = true;
+    ready_.notify_all();
+  }
+  // The next entries to read, at most most of them, waiting while the directory is still being
+  // read where wait is set; none once every entry is handed out (or every entry read so far).
+  std::optional<Slice> next(size_t most, bool wait) {
+    std::unique_lock<std::mutex> hold(lock_);
+    if (wait) ready_.wait(hold, [&] { return batch_ < batches_.size() || done_; });
+    if (batch_ == batches_.size()) return std::nullopt;
+    ReadBatch& batch = batches_[batch_];
+    Slice slice{&batch, position_, std::min(batch.size, position_ + most)};
+    position_ = slice.last;
+    if (position_ == batch.size) {
+      ++batch_;
+      position_ = 0;
+    }
+    return slice;
+  }
+  // Every batch, once the read and the work on it are over.
+  std::deque<ReadBatch>& batches() { return batches_; }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable ready_;
+  std::deque<ReadBatch> batches_;  // grows at the back only, so a batch never moves
+  size_t batch_ = 0;               // the batch handed out next
+  size_t position_ = 0;            // in it
+  bool done_ = false;
+};
+
+// Entries in a slice: small enough that the last slices keep every thread busy; on a slow file
+// system smaller, for the many threads waiting there.
+constexpr size_t SLICE = 256;
+constexpr size_t SLOW_SLICE = 8;
+
+// A metadata read slower than this on average is waiting on the file system rather than the
+// processor (tmpfs and a warm local disk answer in one or two microseconds, a network file
+// system in a hundred or more): then more reads are kept in flight.
+constexpr auto SLOW_READ = std::chrono::microseconds(20);
+
+// Reads the metadata of the entries handed out by a read queue. The first slice handed out is
+// timed; where its reads were slow, the thread that read it starts more threads to read the
+// rest alongside.
+class MetadataReaders {
+ public:
+  MetadataReaders(int dir, ReadQueue& queue) : dir_(dir), queue_(queue) {}
+
+  // The work of one thread until every entry is read.
+  void run() { read_handed_out(true); }
+
+  // Reads the entries read so far and not yet handed out, without waiting for more: the work of
+  // the read itself between its batches, where there is no other core to do it while the names
+  // just read are still in the cache.
+  void drain() {
+    if (slow_)
+      spread(false);
+    else
+      read_handed_out(false);
+  }
+
+ private:
+  void read_handed_out(bool wait) {
+    // A descriptor of its own: threads sharing one contend for its reference count in every call.
+    int own = dup(dir_);
+    int dir = own >= 0 ? own : dir_;
+    LocalTimes times;
+    while (std::optional<Slice> slice = queue_.next(slow_ ? SLOW_SLICE : SLICE, wait)) {
+      bool timed = !timed_.exchange(true);
+      auto start = std::chrono::steady_clock::now();
+      read(dir, *slice, times);
+      if (timed &&
+          (std::chrono::steady_clock::now() - start) / (slice->last - slice->first) > SLOW_READ) {
+        slow_ = true;
+        spread(wait);
+      }
+    }
+    if (own >= 0) ::close(own);
+  }
+
+  // Reads what is handed out on as many threads as may wait on the file system at once.
+  void spread(bool wait) {
+    parallel_tasks(
+        MAX_WAITING_THREADS, [&](size_t) { read_handed_out(wait); }, MAX_WAITING_THREADS);
+  }
+
+  static void read(int dir, const Slice& slice, LocalTimes& times) {
+    ReadBatch& batch = *slice.batch;
+    for (size_t k = slice.first; k < slice.last; ++k)
+      batch.facts[k] = read_entry(dir, batch.names.c_name(k), batch.names.type(k), times);
+    if (batch.unread.fetch_sub(slice.last - slice.first) == slice.last - slice.first)
+      batch.names = NameBatch{};
+  }
+
+  int dir_;
+  ReadQueue& queue_;
+  std::atomic<bool> timed_{false};
+  std::atomic<bool> slow_{false};
+};
+
+}  // namespace
+
+std::unique_ptr<ListedSearch> read_every_entry(int dir, DirNames& names, uint16_t attr,
+                                               bool with_dots) {
+  auto search = std::make_unique<ListedSearch>(attr);
+  ReadQueue queue;
+  MetadataReaders readers(dir, queue);
+  const bool alone = worker_count() == 1;
+  // The read first: the other tasks wait only for it.
+  parallel_tasks(worker_count(), [&](size_t task) {
+    if (task == 0) {
+      struct Finish {
+        ReadQueue& queue;
+        ~Finish() { queue.finish(); }
+      } finish{queue};
+      names = read_dir_names(dir, [&](NameBatch&& batch) {
+        queue.add(std::move(batch));
+        if (alone) readers.drain();
+      });
+    } else {
+      readers.run();
+    }
+  });
+  // Any slices the tasks left (with no helper to be had, the read came first and took them all).
+  readers.run();
+
+  std::vector<uint32_t> chosen;
+  search->reserve(names.size() + 2);
+  LocalTimes times;
+  for (uint32_t dots : {DOT_ENTRY, DOT_DOT_ENTRY}) {
+    if (!with_dots) break;
+    search->add(read_entry(dir, dots == DOT_ENTRY ? "." : "..", DT_DIR, times));
+    chosen.push_back(dots);
+  }
+  std::deque<ReadBatch>& batches = queue.batches();
+  for (; !batches.empty(); batches.pop_front()) {
+    const ReadBatch& batch = batches.front();
+    for (size_t k = 0; k < batch.size; ++k) {
+      search->add(batch.facts[k]);
+      chosen.push_back(static_cast<uint32_t>(batch.first + k));
+    }
+  }
+#ifdef __GLIBC__
+  // The read's batches were many small blocks, all freed by now; the allocator keeps such
+  // memory for the process unless asked to give it back, and what comes next takes large ones.
+  malloc_trim(0);
+#endif
+  search->name(names.short_names(), chosen);
+  if (names.error) search->set_read_failure(failure_of(*names.error));
+  return search;
+}

@@ -1,0 +1,55 @@
+// The search a drive lists from, the same on every host: the entries the search policy
+// selected, each with its short name and what its host told of it, passed over where the
+// search's attribute mask leaves them out or they are gone.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "backends.h"
+#include "packed_time.h"
+#include "short_names.h"
+
+// What a host tells of one entry.
+struct EntryFacts {
+  uint16_t attr = 0;        // its FILE_HIDDEN, FILE_SYSTEM and FILE_DIRECTORY bits
+  bool gone = false;        // removed since the directory was read: not listed
+  bool unreadable = false;  // listed by what the directory itself told; the search says so
+  uint64_t size = 0;        // as the host gives it (none for a directory, on every host)
+  PackedTime written;       // the last write
+};
+
+class ListedSearch : public DirectorySearch {
+ public:
+  // The search of a mask of hidden, system and directory bits: an entry with a bit outside it
+  // is passed over.
+  explicit ListedSearch(uint16_t attr) : attr_(attr) {}
+
+  void reserve(size_t entries);
+  // The facts of the next entry in the listing's order.
+  void add(const EntryFacts& facts);
+  // The short names of the entries added, in the same order: for each position of chosen, the
+  // short name shorts gives it (DOT_ENTRY and DOT_DOT_ENTRY: "." and "..").
+  void name(const std::vector<ShortName>& shorts, const std::vector<uint32_t>& chosen);
+  // The directory could not be read whole. An unreadable entry is said as ERROR_ACCESS_DENIED
+  // where no other failure is.
+  void set_read_failure(Failure failure) { failure_ = std::move(failure); }
+
+  std::optional<FoundEntry> next() override;
+  Failure read_failure() const override;
+
+ private:
+  static constexpr uint8_t DIRECTORY = 0x01, SYSTEM = 0x02, HIDDEN = 0x04, GONE = 0x08;
+
+  uint16_t attr_;
+  // By listing position: one byte of kind, then size and time, so a million entries take
+  // little more than their names.
+  std::vector<ShortName> names_;
+  std::vector<uint8_t> kinds_;
+  std::vector<uint64_t> sizes_;
+  std::vector<PackedTime> stamps_;
+  bool unreadable_ = false;
+  Failure failure_;
+  size_t next_ = 0;
+};

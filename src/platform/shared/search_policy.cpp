@@ -1,0 +1,110 @@
+#include "search_policy.h"
+
+#include <algorithm>
+
+#include "case_fold.h"
+#include "cp437.h"
+#include "short_pattern.h"
+
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// The first entry, in byte order, whose host name is name without regard to case.
+std::optional<size_t> first_ignoring_case(const NameBlock& names, std::string_view name) {
+  std::optional<size_t> found;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (found && names[i] >= names[*found]) continue;
+    if (equal_ignoring_case(names[i], name)) found = i;
+  }
+  return found;
+}
+
+bool matches_everything(const ShortPattern& pattern) {
+  return pattern.special == ShortPattern::Special::none &&
+         std::all_of(pattern.fields.begin(), pattern.fields.end(), [](char c) { return c == '?'; });
+}
+
+}  // namespace
+
+SpecParts split_spec(std::string_view spec) {
+  SpecParts parts;
+  if (spec.size() >= 2 && spec[1] == ':') {
+    parts.drive = spec[0];
+    spec.remove_prefix(2);
+  }
+  size_t cut = spec.find_last_of("\\/");
+  if (cut != std::string_view::npos) {
+    parts.directory = spec.substr(0, cut + 1);
+    spec.remove_prefix(cut + 1);
+  }
+  parts.final_component = spec;
+  return parts;
+}
+
+bool from_root(std::string_view directory) {
+  return !directory.empty() && is_separator(directory[0]);
+}
+
+std::vector<std::string_view> components_of(std::string_view directory) {
+  std::vector<std::string_view> components;
+  for (size_t pos = 0; pos < directory.size();) {
+    size_t end = pos;
+    while (end < directory.size() && !is_separator(directory[end])) ++end;
+    if (end > pos) components.push_back(directory.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return components;
+}
+
+const std::vector<ShortName>& DirectoryNames::short_names() {
+  if (!shorts_) shorts_ = assign_short_names(names, volume_names);
+  return *shorts_;
+}
+
+std::optional<size_t> entry_named(DirectoryNames& directory, std::string_view component) {
+  const NameBlock& names = directory.names;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == component) return i;
+  // Where the listing makes every short name, an alias holds a "~" and any other short name is
+  // some host name upper-cased, which is found without regard to case below: only a component
+  // with a "~" needs the short names worked out. A volume's own short names may be anything.
+  if (!directory.volume_names.empty() || component.find('~') != std::string_view::npos) {
+    std::string wanted = short_form(component);
+    const std::vector<ShortName>& shorts = directory.short_names();
+    for (size_t i = 0; i < shorts.size(); ++i)
+      if (shorts[i].view() == wanted) return i;
+  }
+  return first_ignoring_case(names, component);
+}
+
+std::optional<size_t> entry_of_host_name(const NameBlock& names, std::string_view final_component) {
+  if (!is_host_name_lookup(final_component)) return std::nullopt;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == final_component) return i;
+  return first_ignoring_case(names, final_component);
+}
+
+std::vector<uint32_t> selected_entries(DirectoryNames& directory, std::string_view final_component,
+                                       bool with_dots) {
+  if (std::optional<size_t> one = entry_of_host_name(directory.names, final_component))
+    return {static_cast<uint32_t>(*one)};
+  ShortPattern pattern = compile_pattern(exact_cp437(final_component));
+  std::vector<uint32_t> chosen;
+  if (with_dots && matches(pattern, ".")) chosen.push_back(DOT_ENTRY);
+  if (with_dots && matches(pattern, "..")) chosen.push_back(DOT_DOT_ENTRY);
+  // A pattern that matches every name needs no short name to choose the entries.
+  if (matches_everything(pattern)) {
+    chosen.reserve(chosen.size() + directory.size());
+    for (size_t i = 0; i < directory.size(); ++i) chosen.push_back(static_cast<uint32_t>(i));
+    return chosen;
+  }
+  const std::vector<ShortName>& shorts = directory.short_names();
+  for (size_t i = 0; i < shorts.size(); ++i)
+    if (matches(pattern, shorts[i].view())) chosen.push_back(static_cast<uint32_t>(i));
+  return chosen;
+}
+
+bool selects_every_entry(std::string_view final_component) {
+  return matches_everything(compile_pattern(exact_cp437(final_component)));
+}

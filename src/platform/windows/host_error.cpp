@@ -1,0 +1,50 @@
+#include "host_error.h"
+
+#include "command_line.h"
+#include "cp437.h"
+
+std::string system_words(DWORD error) {
+  wchar_t* text = nullptr;
+  DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<LPWSTR>(&text),
+      0, nullptr);
+  if (length == 0)
+    length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  std::wstring words = length && text ? std::wstring(text, length) : std::wstring();
+  if (text) LocalFree(text);
+  while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' ||
+                            words.back() == L' ' || words.back() == L'.'))
+    words.pop_back();
+  if (words.empty()) return "Windows error " + std::to_string(error);
+  return cp437_from_utf8(utf8_from_utf16(words));
+}
+
+Failure failure_of(DWORD error, const char* call) {
+  switch (error) {
+    case 0: return Failure{};
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME: return Failure{ERROR_PATH_NOT_FOUND, {}};
+    case ERROR_FILENAME_EXCED_RANGE: return Failure{ERROR_FILENAME_EXCED_RANGE, {}};
+    case ERROR_CANT_RESOLVE_FILENAME: return Failure{ERROR_CANT_RESOLVE_FILENAME, {}};
+    case ERROR_DIRECTORY: return Failure{ERROR_DIRECTORY, {}};
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_CANT_ACCESS_FILE: return Failure{ERROR_ACCESS_DENIED, {}};
+    case ERROR_INVALID_DRIVE: return Failure{ERROR_INVALID_DRIVE, {}};
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return Failure{ERROR_NOT_ENOUGH_MEMORY, {}};
+    case ERROR_NOT_READY: return Failure{ERROR_NOT_READY, {}};
+    case ERROR_CRC:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_READ_FAULT:
+    case ERROR_IO_DEVICE: return Failure{ERROR_READ_FAULT, {}};
+    default: return Failure{ERROR_GEN_FAILURE, system_words(error) + " (" + call + ")"};
+  }
+}

@@ -1,0 +1,14 @@
+// Windows calls that fail, and what they mean to the program.
+#pragma once
+
+#include "backends.h"
+#include "win32.h"
+
+// What a Windows error code from call means to the program: the service code of its kind (no
+// entry, not a directory, a loop of links, no permission, a drive not ready, an I/O error,
+// ...), or, for a code no service code names, ERROR_GEN_FAILURE with the system's own words
+// for it and the call that failed ("The network name cannot be found (FindFirstFileExW)").
+Failure failure_of(DWORD error, const char* call);
+
+// The system's own words for a Windows error code, in CP437, without the full stop at the end.
+std::string system_words(DWORD error);

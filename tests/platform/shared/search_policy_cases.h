@@ -1,0 +1,92 @@
+// The search policy's cases, one table for every host: each directory as its host names its
+// entries (host text, and the volume's short names where it keeps them), with what a path
+// component and a search's final component name in it. The portable test runs them on the
+// policy's own values; each host's test runs them again on that host's own (names as the host
+// reads them, converted as its drive converts them).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct PolicyEntry {
+  std::string name;    // host text
+  std::string volume;  // the volume's own short name; empty where it keeps none
+};
+
+struct ComponentCase {
+  std::string component;
+  std::optional<size_t> entry;  // the entry it names, by position; none
+};
+
+struct SearchCase {
+  std::string final_component;
+  std::vector<std::string> listed;  // the short names listed, "." and ".." first
+};
+
+struct PolicyDirectory {
+  const char* what;
+  std::vector<PolicyEntry> entries;
+  std::vector<std::string> short_names;  // by position
+  std::vector<ComponentCase> components;
+  std::vector<SearchCase> searches;
+};
+
+inline const std::vector<PolicyDirectory>& policy_directories() {
+  static const std::vector<PolicyDirectory> directories = {
+      {"names of every kind, no volume names",
+       {{"README.TXT", ""},
+        {"readme.txt", ""},
+        {"My Projects", ""},
+        {"Makefile", ""},
+        {"\u0424\u043e\u0442\u043e", ""},  // Фото
+        {"\u65e5\u672c\u8a9e.md", ""},     // 日本語.md
+        {"notes for later.markdown", ""}},
+       {"README.TXT", "README~1.TXT", "MYPROJ~1", "MAKEFILE", "____~1", "___~1.MD", "NOTESF~1.MAR"},
+       {
+           {"readme.txt", 1},  // the host name as it is, first
+           {"README.TXT", 0},
+           {"Readme.Txt", 0},    // in another case: the first in byte order
+           {"README~1.TXT", 1},  // a short name
+           {"readme~1.txt", 1},  // in any case
+           {"my projects", 2},   // a host name in another case
+           {"myproj~1", 2},
+           {"MAKEFILE", 3},
+           {"\u0444\u043e\u0442\u043e", 4},  // фото
+           {"____~1", 4},
+           {"____", std::nullopt},  // CP437's stand-in names nothing
+           {"\u0424\u043e\u0442", std::nullopt},
+       },
+       {
+           {"*.*",
+            {".", "..", "README.TXT", "README~1.TXT", "MYPROJ~1", "MAKEFILE", "____~1", "___~1.MD",
+             "NOTESF~1.MAR"}},
+           {"*.TXT", {"README.TXT", "README~1.TXT"}},
+           {"*", {".", "..", "MYPROJ~1", "MAKEFILE", "____~1"}},
+           {"\u65e5\u672c\u8a9e.md", {"___~1.MD"}},  // a host name, before a pattern
+           {"\u65e5\u672c\u8a9e.MD", {"___~1.MD"}},
+           {"NOTES FOR LATER.MARKDOWN", {"NOTESF~1.MAR"}},
+           {"\u65e5\u672c.md", {}},  // no host name: a pattern no short name matches
+           {"..", {".."}},
+       }},
+      {"a volume that gave two entries one short name",
+       {{"project folder 1923", "PROJ~01D"},
+        {"project folder 1083", "PROJ~01D"},
+        {"ABC~1", ""},
+        {"A B C", "ABC~1"}},
+       {"PROJEC~1", "PROJ~01D", "ABC~1", "ABC~2"},
+       {
+           {"PROJ~01D", 1},  // the first in byte order keeps it
+           {"proj~01d", 1},
+           {"PROJEC~1", 0},  // the other is listed under an alias, and found by it
+           {"ABC~1", 2},     // an entry whose host name is the short name keeps it
+           {"ABC~2", 3},
+           {"a b c", 3},
+       },
+       {
+           {"PROJ*.*", {"PROJEC~1", "PROJ~01D"}},
+           {"ABC~?", {"ABC~1", "ABC~2"}},
+       }},
+  };
+  return directories;
+}
