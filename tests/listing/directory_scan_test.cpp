@@ -4,7 +4,7 @@
 
 #include "fake_platform.h"
 #include "search_spec.h"
-#include "system.h"
+#include "host.h"
 #include "temp_dir.h"
 
 namespace {
@@ -84,7 +84,7 @@ TEST(DirectoryScan, RealDirectoryThroughTheHostDrive) {
   tmp.file("huge.bin", 5LL << 30);
   tmp.file("Small.C", 10);
   WorkingDirectory here(tmp.path());
-  HostPlatform host(0, nullptr);
+  std::unique_ptr<Host> host = start_host(0, nullptr);
   std::string argument;
   std::string spec = resolve_search_spec(argument);
   uint64_t used = scan_directory(spec.c_str());
@@ -101,7 +101,7 @@ TEST(DirectoryScan, RealDirectoryThroughTheHostDrive) {
   scan_directory(pattern.c_str());
   ASSERT_EQ(entry_count, 1u);
   EXPECT_EQ(name_of(0), "SMALL   .C ");
-  host.finish();
+  host->finish();
 }
 
 }  // namespace

@@ -8,17 +8,11 @@
 
 #include "cp437.h"
 
-namespace {
-
-// The system's words for an errno, in English whatever the locale, as the messages around them
-// are.
 std::string system_words(int code) {
   static const locale_t plain = newlocale(LC_ALL_MASK, "C", nullptr);
   const char* words = plain ? strerror_l(code, plain) : strerror(code);
   return cp437_from_utf8(words ? words : "Unknown error");
 }
-
-}  // namespace
 
 HostError HostError::from_errno(const char* call) { return HostError{call, errno}; }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "backends.h"
@@ -20,6 +21,10 @@ struct HostError {
 // names, ERROR_GEN_FAILURE with the system's own words for it and the call that failed
 // ("Stale file handle (openat)").
 Failure failure_of(const HostError& error);
+
+// The system's own words for an errno, in English whatever the locale (as the messages around
+// them are), in CP437.
+std::string system_words(int code);
 
 // A value, or the host error that stands in its place.
 template <typename T>

@@ -1,123 +1,43 @@
-#include <iconv.h>
+// The POSIX host: its facts read once, the terminal taken, the backends installed for one run.
 #include <unistd.h>
-
-#include "system.h"
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
-#include <fstream>
-#include <sstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "cp437.h"
+#include "drive.h"
+#include "environment.h"
+#include "host.h"
+#include "host_error.h"
+#include "system.h"
+#include "terminal.h"
 
-HostSystem::~HostSystem() = default;
+namespace {
 
-uint16_t HostSystem::date_time(DATETIME* now) {
-  struct timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  struct tm local;
-  if (!localtime_r(&ts.tv_sec, &local)) return ERROR_GEN_FAILURE;
-  now->hours = static_cast<uint8_t>(local.tm_hour);
-  now->minutes = static_cast<uint8_t>(local.tm_min);
-  now->seconds = static_cast<uint8_t>(std::min(local.tm_sec, 59));
-  now->hundredths = static_cast<uint8_t>(ts.tv_nsec / 10000000);
-  now->day = static_cast<uint8_t>(local.tm_mday);
-  now->month = static_cast<uint8_t>(local.tm_mon + 1);
-  now->year = static_cast<uint16_t>(local.tm_year + 1900);
-  now->timezone = static_cast<int16_t>(-local.tm_gmtoff / 60);
-  now->weekday = static_cast<uint8_t>(local.tm_wday);
-  return NO_ERROR;
-}
+class PosixHost : public Host {
+ public:
+  // Reads the host's facts, takes the terminal and installs the host backends.
+  PosixHost(int argc, char** argv);
+  ~PosixHost() override;
 
-std::optional<uint64_t> mem_available_from_meminfo(std::string_view text) {
-  constexpr std::string_view KEY = "MemAvailable:";
-  size_t at = text.find(KEY);
-  if (at == std::string_view::npos || (at != 0 && text[at - 1] != '\n')) return std::nullopt;
-  uint64_t kib = 0;
-  for (size_t i = at + KEY.size(); i < text.size() && text[i] != '\n'; ++i)
-    if (text[i] >= '0' && text[i] <= '9') kib = kib * 10 + static_cast<uint64_t>(text[i] - '0');
-  return kib * 1024;
-}
+  const std::vector<std::string>& arguments() const override { return arguments_; }
+  bool finish() override;
 
-uint16_t HostSystem::memory_available(uint64_t* bytes) {
-  // The header asks at every page; a reading is reused for a quarter of a second, which no one
-  // can tell from a new one, so a listing of many pages costs no more than one of few.
-  constexpr int64_t REUSE_NS = 250'000'000;
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  int64_t at = now.tv_sec * 1'000'000'000LL + now.tv_nsec;
-  if (memory_read_at_ && at - *memory_read_at_ < REUSE_NS) {
-    *bytes = memory_;
-    return NO_ERROR;
-  }
-  memory_read_at_ = at;
-  std::ifstream meminfo("/proc/meminfo");
-  std::stringstream text;
-  text << meminfo.rdbuf();
-  std::optional<uint64_t> available = mem_available_from_meminfo(text.str());
-  if (available) {
-    *bytes = *available;
-  } else {
-    long pages = sysconf(_SC_AVPHYS_PAGES);
-    long page_size = sysconf(_SC_PAGESIZE);
-    *bytes = pages > 0 && page_size > 0
-                 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size)
-                 : 0;
-  }
-  memory_ = *bytes;
-  return NO_ERROR;
-}
+ private:
+  HostMode mode_;
+  std::vector<std::string> arguments_;
+  std::unique_ptr<Terminal> terminal_;
+  PosixDrives drives_;
+  PosixSystem system_;
+  bool finished_ = false;
+  std::optional<int> output_failure_;
+};
 
-uint16_t HostSystem::put_message(std::string_view line) {
-  std::string text;
-  for (char c : line) append_glyph(text, static_cast<uint8_t>(c), charset_);
-  messages_.push_back(text + "\n");
-  return NO_ERROR;
-}
-
-std::string HostSystem::cp437_from_host(std::string_view text) const {
-  if (charset_ == Charset::utf8 || codeset_ == "ANSI_X3.4-1968") return cp437_from_utf8(text);
-  // Another eight-bit character set: through UTF-8 on the way to CP437.
-  iconv_t convert = iconv_open("UTF-8", codeset_.c_str());
-  if (convert == reinterpret_cast<iconv_t>(-1)) return cp437_from_utf8(text);
-  std::string in(text);
-  std::string out(in.size() * 4 + 4, '\0');
-  char* from = in.data();
-  size_t from_left = in.size();
-  char* to = out.data();
-  size_t to_left = out.size();
-  while (from_left > 0 &&
-         iconv(convert, &from, &from_left, &to, &to_left) == static_cast<size_t>(-1)) {
-    if (errno != EILSEQ && errno != EINVAL) break;
-    *to++ = '_';
-    --to_left;
-    ++from;
-    --from_left;
-  }
-  iconv_close(convert);
-  out.resize(out.size() - to_left);
-  return cp437_from_utf8(out);
-}
-
-void HostSystem::write_messages() {
-  for (const std::string& message : messages_) {
-    ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
-    (void)ignored;
-  }
-  messages_.clear();
-}
-
-std::unique_ptr<Host> start_host(int argc, char** argv) {
-  return std::make_unique<HostPlatform>(argc, argv);
-}
-
-HostPlatform::HostPlatform(int argc, char** argv)
+PosixHost::PosixHost(int argc, char** argv)
     : mode_(decide_host_mode(read_host_facts())), system_(mode_.charset, mode_.codeset) {
 #ifdef __GLIBC__
   // A run holds a few large tables one after another. Left to itself the allocator raises its
@@ -125,14 +45,14 @@ HostPlatform::HostPlatform(int argc, char** argv)
   // freed tables then stays with the process instead of going back to the system.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
-  terminal_ = std::make_unique<HostTerminal>(mode_);
+  terminal_ = std::make_unique<Terminal>(mode_);
   install_backends(Backends{terminal_->display(), terminal_->keyboard(), &drives_, &system_});
   arguments_.assign(argv + std::min(argc, 1), argv + argc);
 }
 
-HostPlatform::~HostPlatform() { finish(); }
+PosixHost::~PosixHost() { finish(); }
 
-bool HostPlatform::finish() {
+bool PosixHost::finish() {
   if (finished_) return !output_failure_;
   finished_ = true;
   finish_screen();
@@ -140,10 +60,16 @@ bool HostPlatform::finish() {
   system_.write_messages();
   if (output_failure_) {
     std::string line = "corvane: cannot write to standard output: ";
-    line += std::strerror(*output_failure_);
+    line += system_words(*output_failure_);
     line += '\n';
     ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
   }
   return !output_failure_;
+}
+
+}  // namespace
+
+std::unique_ptr<Host> start_host(int argc, char** argv) {
+  return std::make_unique<PosixHost>(argc, argv);
 }

@@ -1,8 +1,7 @@
-// The host backends, installed together for one run of the program.
+// The clock, the memory figure, the messages and the host text of a POSIX host.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,17 +9,14 @@
 #include <vector>
 
 #include "backends.h"
-#include "drive.h"
-#include "environment.h"
-#include "host.h"
-#include "terminal.h"
+#include "cp437.h"
 
 // The clock, the memory figure and standard error on the host.
-class HostSystem : public System {
+class PosixSystem : public System {
  public:
-  HostSystem(Charset charset, std::string codeset)
+  PosixSystem(Charset charset, std::string codeset)
       : charset_(charset), codeset_(std::move(codeset)) {}
-  ~HostSystem() override;
+  ~PosixSystem() override;
   uint16_t date_time(DATETIME* now) override;
   uint16_t memory_available(uint64_t* bytes) override;
   uint16_t put_message(std::string_view line) override;
@@ -42,22 +38,3 @@ class HostSystem : public System {
 // The memory available to new work from the text of /proc/meminfo (MemAvailable), in bytes;
 // none when the text has no such line (0 is a reading like any other).
 std::optional<uint64_t> mem_available_from_meminfo(std::string_view text);
-
-class HostPlatform : public Host {
- public:
-  // Reads the host's facts, takes the terminal and installs the host backends.
-  HostPlatform(int argc, char** argv);
-  ~HostPlatform() override;
-
-  const std::vector<std::string>& arguments() const override { return arguments_; }
-  bool finish() override;
-
- private:
-  HostMode mode_;
-  std::vector<std::string> arguments_;
-  std::unique_ptr<HostTerminal> terminal_;
-  PosixDrives drives_;
-  HostSystem system_;
-  bool finished_ = false;
-  std::optional<int> output_failure_;
-};

@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(HostSystem, MemoryAvailableIsAReadingEvenWhenZero) {
+TEST(PosixSystem, MemoryAvailableIsAReadingEvenWhenZero) {
   const std::pair<const char*, std::optional<uint64_t>> rows[] = {
       {"MemTotal:  1000 kB\nMemFree:  10 kB\nMemAvailable:  2048 kB\n", 2048 * 1024},
       {"MemTotal:  1000 kB\nMemAvailable:       0 kB\n", 0},

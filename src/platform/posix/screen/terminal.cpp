@@ -6,7 +6,7 @@
 #include "terminal_display.h"
 #include "text_display.h"
 
-HostTerminal::HostTerminal(const HostMode& mode) {
+Terminal::Terminal(const HostMode& mode) {
   if (mode.keys == KeySource::standard_input) {
     key_fd_ = STDIN_FILENO;
   } else if (mode.keys == KeySource::controlling_terminal) {
@@ -30,12 +30,12 @@ HostTerminal::HostTerminal(const HostMode& mode) {
   });
 }
 
-HostTerminal::~HostTerminal() {
+Terminal::~Terminal() {
   restore();
   if (own_key_fd_) ::close(key_fd_);
 }
 
-std::optional<int> HostTerminal::restore() {
+std::optional<int> Terminal::restore() {
   guard_->give_back();
   return output_->failure();
 }

@@ -11,13 +11,13 @@
 #include "screen_output.h"
 #include "terminal_guard.h"
 
-class HostTerminal {
+class Terminal {
  public:
   // Takes the terminal over (see TerminalGuard). One may exist at a time.
-  explicit HostTerminal(const HostMode& mode);
-  ~HostTerminal();
-  HostTerminal(const HostTerminal&) = delete;
-  HostTerminal& operator=(const HostTerminal&) = delete;
+  explicit Terminal(const HostMode& mode);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
 
   Display* display() { return display_.get(); }
   Keyboard* keyboard() { return keys_.get(); }
