@@ -57,3 +57,34 @@ std::string text_lines(const ScreenState& screen, const GlyphTable& table) {
   out.resize(static_cast<size_t>(p - out.data()));
   return out;
 }
+
+void TextStream::teletype(std::string_view text, std::string& out) {
+  for (char c : text) {
+    if (c == '\n' || (c == '\r' && column_ != 0)) {
+      out += line_end_;
+      column_ = 0;
+    } else if (c != '\r') {
+      const Glyph& glyph = glyphs_[static_cast<uint8_t>(c)];
+      out.append(glyph.bytes, glyph.length);
+      ++column_;
+    }
+  }
+}
+
+void TextStream::show(const ScreenState& screen, std::string& out) {
+  if (screen.draw_count == shown_draws_) return;
+  if (column_ != 0) out += line_end_;
+  std::string lines = text_lines(screen, glyphs_);
+  if (line_end_ == "\n") {
+    out += lines;
+  } else {
+    for (char c : lines) {
+      if (c == '\n')
+        out += line_end_;
+      else
+        out += c;
+    }
+  }
+  shown_draws_ = screen.draw_count;
+  column_ = 0;
+}

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "backends.h"
 #include "cp437.h"
@@ -28,3 +29,27 @@ void append_glyph(std::string& out, uint8_t ch, Charset charset);
 std::string text_lines(const ScreenState& screen, Charset charset);
 // The same, each character as a table of the host's gives it.
 std::string text_lines(const ScreenState& screen, const GlyphTable& table);
+
+// The screen as a stream of text lines, the same for every host's text display: teletype text
+// as it comes, a carriage return not at the start of a line taken as a line end (a stream has
+// no way back to the start of a line), and the screen's drawn rows (text_lines) each time they
+// are shown with anything drawn since they last were, on a line of their own. Characters as the
+// glyph table writes them, lines ended by line_end.
+class TextStream {
+ public:
+  TextStream(const GlyphTable& glyphs, std::string_view line_end)
+      : glyphs_(glyphs), line_end_(line_end) {}
+
+  // Appends teletype text to out.
+  void teletype(std::string_view text, std::string& out);
+  // Appends the screen's drawn rows to out where anything was drawn since they last were.
+  void show(const ScreenState& screen, std::string& out);
+  // Whether what was appended ends a line.
+  bool at_line_start() const { return column_ == 0; }
+
+ private:
+  const GlyphTable& glyphs_;
+  std::string line_end_;
+  int column_ = 0;            // the column the text has reached
+  uint64_t shown_draws_ = 0;  // the screen's draw count when its rows were last appended
+};

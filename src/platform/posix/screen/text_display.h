@@ -7,6 +7,7 @@
 #include "backends.h"
 #include "cp437.h"
 #include "screen_output.h"
+#include "screen_text.h"
 
 class TextDisplay : public Display {
  public:
@@ -15,10 +16,9 @@ class TextDisplay : public Display {
 
   // The screen is 80 by 25.
   void initial_size(uint16_t* rows, uint16_t* cols) override;
-  // Teletype text is written as it comes; a carriage return not at the start of a line becomes
-  // a line feed.
+  // Teletype text and the screen's drawn rows as a TextStream writes them, lines ended by line
+  // feeds.
   void teletype(std::string_view text, const ScreenState& screen) override;
-  // Writes the screen's drawn rows when anything was drawn since they were last written.
   void show(const ScreenState& screen, ShowReason reason) override;
 
  private:
@@ -26,10 +26,8 @@ class TextDisplay : public Display {
   static constexpr size_t BLOCK = 64 * 1024;
   void flush();
 
-  Charset charset_;
+  TextStream stream_;
   bool keys_wait_;
   ScreenOutput& output_;
-  std::string pending_;         // written, not yet sent
-  int tty_col_ = 0;             // the column the text has reached
-  uint64_t written_draws_ = 0;  // the screen's draw count when its rows were last written
+  std::string pending_;  // written, not yet sent
 };

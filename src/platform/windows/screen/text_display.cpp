@@ -31,30 +31,12 @@ void WindowsTextDisplay::write_out(const std::string& bytes) {
 
 void WindowsTextDisplay::teletype(std::string_view text, const ScreenState&) {
   std::string out;
-  for (char c : text) {
-    if (c == '\n') {
-      out += "\r\n";
-      tty_col_ = 0;
-    } else if (c == '\r') {
-      if (tty_col_ != 0) out += "\r\n";  // a text stream has no way back to the start of the line
-      tty_col_ = 0;
-    } else {
-      const Glyph& glyph = glyphs_[static_cast<uint8_t>(c)];
-      out.append(glyph.bytes, glyph.length);
-      ++tty_col_;
-    }
-  }
+  stream_.teletype(text, out);
   write_out(out);
 }
 
 void WindowsTextDisplay::show(const ScreenState& screen, ShowReason) {
-  if (screen.draw_count == dumped_) return;
-  std::string out = tty_col_ != 0 ? "\r\n" : "";
-  for (char c : text_lines(screen, glyphs_)) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  write_out(out);
-  dumped_ = screen.draw_count;
-  tty_col_ = 0;
+  std::string out;
+  stream_.show(screen, out);
+  if (!out.empty()) write_out(out);
 }

@@ -15,14 +15,14 @@ bool reader_gone(DWORD error);
 // by its user (Escape).
 inline constexpr UINT READER_GONE_STATUS = 1;
 
-// Writes teletype text as it comes and the screen's drawn rows as lines (trailing blanks and
-// empty rows after the last drawn one dropped) whenever the program waits for a key, is about
-// to clear the whole screen, or ends, if anything was drawn since the last time. Lines end in
-// CR LF; characters are as the glyph table writes them. The screen is 80 by 25. A reader that
+// Writes teletype text as it comes and the screen's drawn rows whenever the program waits for
+// a key, is about to clear the whole screen, or ends, as a TextStream writes them, lines ended
+// in CR LF, characters as the glyph table writes them. The screen is 80 by 25. A reader that
 // goes away ends the program at once, with READER_GONE_STATUS and no message.
 class WindowsTextDisplay : public Display {
  public:
-  WindowsTextDisplay(HANDLE output, const GlyphTable& glyphs) : output_(output), glyphs_(glyphs) {}
+  WindowsTextDisplay(HANDLE output, const GlyphTable& glyphs)
+      : output_(output), stream_(glyphs, "\r\n") {}
 
   void initial_size(uint16_t* rows, uint16_t* cols) override;
   void teletype(std::string_view text, const ScreenState& screen) override;
@@ -35,8 +35,6 @@ class WindowsTextDisplay : public Display {
   void write_out(const std::string& bytes);
 
   HANDLE output_;
-  const GlyphTable& glyphs_;
-  int tty_col_ = 0;      // the column teletype output has reached
-  uint64_t dumped_ = 0;  // the screen's drawing count when last written
+  TextStream stream_;
   DWORD failure_ = 0;
 };
