@@ -5,20 +5,12 @@
 #include "installed.h"
 #include "services.h"
 
-namespace {
-
-Backends installed;
-
-}  // namespace
-
-const Backends& installed_backends() { return installed; }
-
 void install_backends(const Backends& backends) {
   forget_searches();
-  installed = backends;
+  set_installed_backends(backends);
   uint16_t rows = 25;
   uint16_t cols = 80;
-  installed.display->initial_size(&rows, &cols);
+  backends.display->initial_size(&rows, &cols);
   start_screen(std::clamp<uint16_t>(rows, 1, 255), std::clamp<uint16_t>(cols, 1, 255));
   reset_read_key();
 }

@@ -1,11 +1,15 @@
-// What the services share inside the platform layer.
+// The backends the services reach, installed for one run, and what the installation asks of
+// each service: the services read the backends here and call nothing of the installation's.
 #pragma once
 
 #include "backends.h"
 
+// The backends installed last.
 const Backends& installed_backends();
+// Makes a set of backends the installed one.
+void set_installed_backends(const Backends& backends);
 
-// Ends every search under way (new backends were installed).
+// Ends every search under way and forgets the last failure (new backends were installed).
 void forget_searches();
 
 // Asks the display to show the screen now.
