@@ -1,24 +1,9 @@
 #include "parallel.h"
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
 namespace {
 
 // Helper threads working now, taken from the budget and not yet given back.
 std::atomic<unsigned> helpers_working{0};
-
-// The cores this process may run on: a run pinned to one core (taskset) has one, however many
-// the machine has.
-unsigned usable_cores() {
-#if defined(__linux__)
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-    return static_cast<unsigned>(CPU_COUNT(&set));
-#endif
-  return std::max(1u, std::thread::hardware_concurrency());
-}
 
 }  // namespace
 

@@ -9,6 +9,10 @@
 #include <thread>
 #include <vector>
 
+// The cores this process may run on, as its host tells: a run pinned to one core (taskset) has
+// one, however many the machine has. At least one. Each host defines it.
+unsigned usable_cores();
+
 // How many threads shared work runs on: the cores this process may run on, at most eight (past
 // that the file system, not the processor, sets the pace).
 unsigned worker_count();
