@@ -1,11 +1,23 @@
 #include "parallel.h"
 
+#include <cmath>
+
 namespace {
 
 // Helper threads working now, taken from the budget and not yet given back.
 std::atomic<unsigned> helpers_working{0};
 
 }  // namespace
+
+unsigned cores_within(unsigned processors, std::optional<double> cpu_limit) {
+  unsigned cores = std::max(processors, 1u);
+  if (cpu_limit && *cpu_limit > 0) {
+    // A limit of 1.5 CPUs keeps two threads busy half the time each: two cores, not one.
+    double whole = std::ceil(*cpu_limit - 1e-9);
+    if (whole < cores) cores = static_cast<unsigned>(std::max(whole, 1.0));
+  }
+  return cores;
+}
 
 unsigned worker_count() {
   constexpr unsigned MAX_THREADS = 8;

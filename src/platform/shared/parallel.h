@@ -6,12 +6,18 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 // The cores this process may run on, as its host tells: a run pinned to one core (taskset) has
-// one, however many the machine has. At least one. Each host defines it.
+// one, however many the machine has, and one held to 1.5 CPUs of time (a container's quota) two.
+// At least one. Each host defines it.
 unsigned usable_cores();
+
+// The cores work may use, from the processors the process may run on and the CPU time it may
+// take, in CPUs (none: no limit): the fewer, a part of a CPU counting as one.
+unsigned cores_within(unsigned processors, std::optional<double> cpu_limit);
 
 // How many threads shared work runs on: the cores this process may run on, at most eight (past
 // that the file system, not the processor, sets the pace).

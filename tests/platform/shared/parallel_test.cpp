@@ -144,4 +144,26 @@ TEST(ParallelBudget, WaitingWorkTakesFromTheSameBudget) {
   give_back_helpers(computing);
 }
 
+TEST(Parallel, CoresWithinTheProcessorsAndTheTimeAllowed) {
+  struct Row {
+    unsigned processors;
+    std::optional<double> cpu_limit;
+    unsigned cores;
+  };
+  const Row rows[] = {
+      {15, std::nullopt, 15},
+      {15, 1.5, 2},
+      {15, 1.0, 1},
+      {15, 0.5, 1},
+      {15, 2.0, 2},
+      {1, 4.0, 1},
+      {2, 1.5, 2},
+      {0, std::nullopt, 1},
+      {8, 0.0, 8},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(cores_within(row.processors, row.cpu_limit), row.cores)
+        << row.processors << " " << row.cpu_limit.value_or(-1);
+}
+
 }  // namespace

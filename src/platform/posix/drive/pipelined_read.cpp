@@ -88,15 +88,18 @@ class ReadQueue {
 // system smaller, for the many threads waiting there.
 constexpr size_t SLICE = 256;
 constexpr size_t SLOW_SLICE = 8;
+// The first reads, timed to tell a slow file system: few, so that on one all the others are
+// already spread over many threads after a few of its waits.
+constexpr size_t PROBE_SLICE = 8;
 
 // A metadata read slower than this on average is waiting on the file system rather than the
 // processor (tmpfs and a warm local disk answer in one or two microseconds, a network file
 // system in a hundred or more): then more reads are kept in flight.
 constexpr auto SLOW_READ = std::chrono::microseconds(20);
 
-// Reads the metadata of the entries handed out by a read queue. The first slice handed out is
-// timed; where its reads were slow, the thread that read it starts more threads to read the
-// rest alongside.
+// Reads the metadata of the entries handed out by a read queue. The first slice handed out, of a
+// few entries, is timed; where its reads were slow, the thread that read it starts more threads
+// to read the rest alongside.
 class MetadataReaders {
  public:
   MetadataReaders(int dir, ReadQueue& queue) : dir_(dir), queue_(queue) {}
@@ -120,15 +123,21 @@ class MetadataReaders {
     int own = dup(dir_);
     int dir = own >= 0 ? own : dir_;
     LocalTimes times;
-    while (std::optional<Slice> slice = queue_.next(slow_ ? SLOW_SLICE : SLICE, wait)) {
+    // Until the first slice is timed, every thread takes slices as small as it is, so that none
+    // takes a long one on a slow file system before that is known.
+    while (std::optional<Slice> slice = queue_.next(slow_     ? SLOW_SLICE
+                                                    : probed_ ? SLICE
+                                                              : PROBE_SLICE,
+                                                    wait)) {
       bool timed = !timed_.exchange(true);
       auto start = std::chrono::steady_clock::now();
       read(dir, *slice, times);
-      if (timed &&
-          (std::chrono::steady_clock::now() - start) / (slice->last - slice->first) > SLOW_READ) {
-        slow_ = true;
-        spread(wait);
-      }
+      if (!timed) continue;
+      bool slow =
+          (std::chrono::steady_clock::now() - start) / (slice->last - slice->first) > SLOW_READ;
+      if (slow) slow_ = true;
+      probed_ = true;
+      if (slow) spread(wait);
     }
     if (own >= 0) ::close(own);
   }
@@ -149,7 +158,8 @@ class MetadataReaders {
 
   int dir_;
   ReadQueue& queue_;
-  std::atomic<bool> timed_{false};
+  std::atomic<bool> timed_{false};   // the first slice was handed out to be timed
+  std::atomic<bool> probed_{false};  // and its time is known
   std::atomic<bool> slow_{false};
 };
 
