@@ -171,23 +171,27 @@ std::unique_ptr<ListedSearch> read_every_entry(int dir, DirNames& names, uint16_
   ReadQueue queue;
   MetadataReaders readers(dir, queue);
   const bool alone = worker_count() == 1;
-  // The read first: the other tasks wait only for it.
+  // The read first: the other tasks wait only for it. Its thread then reads metadata beside
+  // them, so that every thread is at work until every entry is read.
   parallel_tasks(worker_count(), [&](size_t task) {
     if (task == 0) {
       struct Finish {
         ReadQueue& queue;
         ~Finish() { queue.finish(); }
-      } finish{queue};
-      names = read_dir_names(dir, [&](NameBatch&& batch) {
-        queue.add(std::move(batch));
-        if (alone) readers.drain();
-      });
-    } else {
-      readers.run();
+      };
+      {
+        Finish finish{queue};
+        names = read_dir_names(dir, [&](NameBatch&& batch) {
+          queue.add(std::move(batch));
+          if (alone) readers.drain();
+        });
+      }
+      // Every name is known now, while metadata is still being read: the short names are
+      // worked out beside those reads rather than after them.
+      if (!alone) names.short_names();
     }
+    readers.run();
   });
-  // Any slices the tasks left (with no helper to be had, the read came first and took them all).
-  readers.run();
 
   std::vector<uint32_t> chosen;
   search->reserve(names.size() + 2);
