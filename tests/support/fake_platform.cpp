@@ -26,7 +26,7 @@ DirectoryNames names_of(const FakeEntry& dir) {
 }
 
 EntryFacts facts_of(const FakeEntry& entry) {
-  return EntryFacts{entry.attr, false, false, entry.size, PackedTime{entry.date, entry.time}};
+  return EntryFacts{entry.size, PackedTime{entry.date, entry.time}, entry.attr, false, false};
 }
 
 // A search that counts itself among the searches alive while it lives.
@@ -109,7 +109,7 @@ Answer<std::unique_ptr<DirectorySearch>> FakeDrives::find(std::string_view spec,
     if (index == DOT_ENTRY || index == DOT_DOT_ENTRY) facts.attr = FILE_DIRECTORY;
     search->add(facts);
   }
-  search->name(names.short_names(), chosen);
+  search->name(names.take_short_names(), chosen);
   return {std::make_unique<CountedSearch>(std::move(search), live_), NO_ERROR};
 }
 

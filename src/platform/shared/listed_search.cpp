@@ -20,16 +20,32 @@ void ListedSearch::add(const EntryFacts& facts) {
   stamps_.push_back(facts.written);
 }
 
-void ListedSearch::name(const std::vector<ShortName>& shorts, const std::vector<uint32_t>& chosen) {
-  ShortName dot, dot_dot;
-  dot.text[0] = dot_dot.text[0] = dot_dot.text[1] = '.';
+void ListedSearch::name(std::vector<ShortName>&& shorts, const std::vector<uint32_t>& chosen) {
+  auto dots_name = [](uint32_t index) {
+    ShortName name;
+    name.text[0] = '.';
+    if (index == DOT_DOT_ENTRY) name.text[1] = '.';
+    return name;
+  };
+  size_t dots = 0;
+  while (dots < chosen.size() && (chosen[dots] == DOT_ENTRY || chosen[dots] == DOT_DOT_ENTRY))
+    ++dots;
+  bool every = dots <= dot_names_.size() && chosen.size() - dots == shorts.size();
+  for (size_t k = dots; every && k < chosen.size(); ++k) every = chosen[k] == k - dots;
+  if (every) {
+    for (size_t k = 0; k < dots; ++k) dot_names_[k] = dots_name(chosen[k]);
+    dots_ = static_cast<uint8_t>(dots);
+    names_ = std::move(shorts);
+    return;
+  }
   names_.reserve(chosen.size());
   for (uint32_t index : chosen)
-    names_.push_back(index == DOT_ENTRY ? dot : index == DOT_DOT_ENTRY ? dot_dot : shorts[index]);
+    names_.push_back(index == DOT_ENTRY || index == DOT_DOT_ENTRY ? dots_name(index)
+                                                                  : shorts[index]);
 }
 
 std::optional<FoundEntry> ListedSearch::next() {
-  while (next_ < names_.size()) {
+  while (next_ < kinds_.size()) {
     size_t i = next_++;
     uint8_t kind = kinds_[i];
     if (kind & GONE) continue;
@@ -38,7 +54,8 @@ std::optional<FoundEntry> ListedSearch::next() {
     if (kind & SYSTEM) attr |= FILE_SYSTEM;
     if (kind & HIDDEN) attr |= FILE_HIDDEN;
     if ((attr & ~attr_ & (FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY)) != 0) continue;
-    return FoundEntry{names_[i].view(), attr, sizes_[i], stamps_[i].date, stamps_[i].time};
+    const ShortName& name = i < dots_ ? dot_names_[i] : names_[i - dots_];
+    return FoundEntry{name.view(), attr, sizes_[i], stamps_[i].date, stamps_[i].time};
   }
   return std::nullopt;
 }

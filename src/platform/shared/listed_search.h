@@ -3,6 +3,7 @@
 // search's attribute mask leaves them out or they are gone.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -11,14 +12,15 @@
 #include "packed_time.h"
 #include "short_names.h"
 
-// What a host tells of one entry.
+// What a host tells of one entry, in 16 bytes, as a million of them are held while read.
 struct EntryFacts {
+  uint64_t size = 0;        // as the host gives it (none for a directory, on every host)
+  PackedTime written;       // the last write
   uint16_t attr = 0;        // its FILE_HIDDEN, FILE_SYSTEM and FILE_DIRECTORY bits
   bool gone = false;        // removed since the directory was read: not listed
   bool unreadable = false;  // listed by what the directory itself told; the search says so
-  uint64_t size = 0;        // as the host gives it (none for a directory, on every host)
-  PackedTime written;       // the last write
 };
+static_assert(sizeof(EntryFacts) == 16);
 
 class ListedSearch : public DirectorySearch {
  public:
@@ -30,8 +32,9 @@ class ListedSearch : public DirectorySearch {
   // The facts of the next entry in the listing's order.
   void add(const EntryFacts& facts);
   // The short names of the entries added, in the same order: for each position of chosen, the
-  // short name shorts gives it (DOT_ENTRY and DOT_DOT_ENTRY: "." and "..").
-  void name(const std::vector<ShortName>& shorts, const std::vector<uint32_t>& chosen);
+  // short name shorts gives it (DOT_ENTRY and DOT_DOT_ENTRY: "." and ".."). Where chosen is
+  // every entry in order, after "." and "..", the search keeps shorts itself rather than a copy.
+  void name(std::vector<ShortName>&& shorts, const std::vector<uint32_t>& chosen);
   // The directory could not be read whole. An unreadable entry is said as ERROR_ACCESS_DENIED
   // where no other failure is.
   void set_read_failure(Failure failure) { failure_ = std::move(failure); }
@@ -45,6 +48,8 @@ class ListedSearch : public DirectorySearch {
   uint16_t attr_;
   // By listing position: one byte of kind, then size and time, so a million entries take
   // little more than their names.
+  std::array<ShortName, 2> dot_names_{};  // "." and "..", as they lead the listing
+  uint8_t dots_ = 0;                      // how many of them do, before names_
   std::vector<ShortName> names_;
   std::vector<uint8_t> kinds_;
   std::vector<uint64_t> sizes_;

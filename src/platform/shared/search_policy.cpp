@@ -62,6 +62,13 @@ const std::vector<ShortName>& DirectoryNames::short_names() {
   return *shorts_;
 }
 
+std::vector<ShortName> DirectoryNames::take_short_names() {
+  short_names();
+  std::vector<ShortName> taken = std::move(*shorts_);
+  shorts_.reset();
+  return taken;
+}
+
 std::optional<size_t> entry_named(DirectoryNames& directory, std::string_view component) {
   const NameBlock& names = directory.names;
   for (size_t i = 0; i < names.size(); ++i)

@@ -44,6 +44,8 @@ class DirectoryNames {
   size_t size() const { return names.size(); }
   // Every entry's short name, by position (assign_short_names).
   const std::vector<ShortName>& short_names();
+  // The same, given away: the names hold them no more.
+  std::vector<ShortName> take_short_names();
   bool short_names_known() const { return shorts_.has_value(); }
 
  private:

@@ -22,19 +22,24 @@ std::optional<std::pair<dev_t, ino_t>> identity(int dir) {
 
 }  // namespace
 
-DirNames read_dir_names(int dir, const std::function<void(NameBatch&&)>& take) {
+DirNames read_dir_names(int dir) {
   DirNames names;
+  read_dir_names(dir, names);
+  return names;
+}
+
+void read_dir_names(int dir, DirNames& names, const std::function<void(NameBatch&&)>& take) {
   int fd = dup(dir);
   if (fd < 0) {
     names.error = HostError::from_errno("dup");
-    return names;
+    return;
   }
   lseek(fd, 0, SEEK_SET);
   DIR* stream = fdopendir(fd);
   if (!stream) {
     names.error = HostError::from_errno("fdopendir");
     ::close(fd);
-    return names;
+    return;
   }
   NameBatch batch;
   auto hand_over = [&] {
@@ -57,13 +62,12 @@ DirNames read_dir_names(int dir, const std::function<void(NameBatch&&)>& take) {
     }
     names.types.push_back(entry->d_type);
     if (take) {
-      batch.add(name, entry->d_type);
+      batch.add(names.names.c_str(names.size() - 1), entry->d_type);
       if (batch.size() == (batch.first == 0 ? FIRST_BATCH : BATCH)) hand_over();
     }
   }
   hand_over();
   closedir(stream);
-  return names;
 }
 
 std::shared_ptr<DirNames> NameCache::names_of(int dir) {

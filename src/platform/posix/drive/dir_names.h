@@ -26,31 +26,32 @@ struct DirNames : DirectoryNames {
   const char* c_name(size_t i) const { return names.c_str(i); }
 };
 
-// Some of a directory's names, one after another as the host's read gave them, each with its
-// own storage, so that they can be worked on while the next ones are read.
+// Some of a directory's names, one after another as the host's read gave them, as they stand
+// in the directory's NameBlock, so that they can be worked on while the next ones are read.
 class NameBatch {
  public:
   size_t first = 0;  // the position of its first name among the directory's names
-  size_t size() const { return starts_.size(); }
-  const char* c_name(size_t k) const { return text_.data() + starts_[k]; }
+  size_t size() const { return names_.size(); }
+  const char* c_name(size_t k) const { return names_[k]; }
   uint8_t type(size_t k) const { return types_[k]; }
-  void add(std::string_view name, uint8_t type) {
-    starts_.push_back(static_cast<uint32_t>(text_.size()));
-    text_.append(name);
-    text_.push_back('\0');
+  void add(const char* name, uint8_t type) {
+    names_.push_back(name);
     types_.push_back(type);
   }
 
  private:
-  std::string text_;
-  std::vector<uint32_t> starts_;
+  std::vector<const char*> names_;  // in the NameBlock, which keeps them where they are
   std::vector<uint8_t> types_;
 };
 
-// Reads the names of an open directory. The descriptor's position moves to the end. Where take
-// is given, it is handed each batch of names as soon as it is read (the first ones soon, so
-// work on them starts early), in the order of the directory.
-DirNames read_dir_names(int dir, const std::function<void(NameBatch&&)>& take = {});
+// Reads the names of an open directory into names. The descriptor's position moves to the end.
+// Where take is given, it is handed each batch of names as soon as it is read (the first ones
+// soon, so work on them starts early), in the order of the directory; a batch's names are
+// names' own, valid while names lives.
+void read_dir_names(int dir, DirNames& names, const std::function<void(NameBatch&&)>& take = {});
+
+// The names of an open directory, read now.
+DirNames read_dir_names(int dir);
 
 // The directories read so far in a run, by device and inode, so none is read twice: naming the
 // working directory and resolving a path through the same directories cost one read each.

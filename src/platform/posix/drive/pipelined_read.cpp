@@ -181,7 +181,7 @@ std::unique_ptr<ListedSearch> read_every_entry(int dir, DirNames& names, uint16_
       };
       {
         Finish finish{queue};
-        names = read_dir_names(dir, [&](NameBatch&& batch) {
+        read_dir_names(dir, names, [&](NameBatch&& batch) {
           queue.add(std::move(batch));
           if (alone) readers.drain();
         });
@@ -214,7 +214,7 @@ std::unique_ptr<ListedSearch> read_every_entry(int dir, DirNames& names, uint16_
   // memory for the process unless asked to give it back, and what comes next takes large ones.
   malloc_trim(0);
 #endif
-  search->name(names.short_names(), chosen);
+  search->name(names.take_short_names(), chosen);
   if (names.error) search->set_read_failure(failure_of(*names.error));
   return search;
 }

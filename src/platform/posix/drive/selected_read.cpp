@@ -44,7 +44,7 @@ std::unique_ptr<ListedSearch> read_selected(int dir, DirNames& names,
   auto search = std::make_unique<ListedSearch>(attr);
   search->reserve(facts.size());
   for (const EntryFacts& entry : facts) search->add(entry);
-  search->name(names.short_names(), chosen);
+  search->name(names.take_short_names(), chosen);
   if (names.error) search->set_read_failure(failure_of(*names.error));
   return search;
 }

@@ -114,7 +114,7 @@ Answer<std::unique_ptr<DirectorySearch>> WindowsDrives::find(std::string_view sp
       search->add(facts_of(dir.value, read.entries[index]));
     }
   }
-  search->name(names.short_names(), chosen);
+  search->name(names.take_short_names(), chosen);
   if (read.stopped) search->set_read_failure(failure_of(read.stopped, "FindNextFileW"));
   return {std::move(search), NO_ERROR};
 }
