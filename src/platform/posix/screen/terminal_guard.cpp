@@ -116,25 +116,33 @@ void on_ending_signal(int sig, siginfo_t* info, void*) {
   raise(sig);
 }
 
+// Stops the program as the stop signal sig does by default, so that the shell sees it stopped
+// by sig, and returns once it is continued, sig's action and the signal mask as they were.
+// SIGCONT is let in meanwhile where let_continue_in: its handler then runs before this returns.
+void stop_as(int sig, bool let_continue_in) {
+  struct sigaction stop {};
+  struct sigaction earlier;
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(sig, &stop, &earlier);
+  sigset_t set, before;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  if (let_continue_in) sigaddset(&set, SIGCONT);
+  sigprocmask(SIG_UNBLOCK, &set, &before);
+  raise(sig);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(sig, &earlier, nullptr);
+}
+
 void on_stop_signal(int) {
   const int saved_errno = errno;
   if (terminal_held()) {
     give_back_terminal();
     given_away = 1;
   }
-  struct sigaction stop {};
-  struct sigaction ours;
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  sigaction(SIGTSTP, &stop, &ours);
-  sigset_t set, before;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, &before);
-  raise(SIGTSTP);
   // Continued: SIGCONT takes the terminal again if the program is in the foreground.
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  sigaction(SIGTSTP, &ours, nullptr);
+  stop_as(SIGTSTP, false);
   errno = saved_errno;
 }
 
@@ -263,20 +271,8 @@ unsigned TerminalGuard::continues() const { return continue_count.load(std::memo
 
 bool TerminalGuard::wait_for_foreground() {
   if (!in_background()) return true;
-  struct sigaction stop {};
-  struct sigaction earlier;
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  sigaction(SIGTTOU, &stop, &earlier);
   // The continue's handler runs before the program goes on, held back or not.
-  sigset_t set, before;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTTOU);
-  sigaddset(&set, SIGCONT);
-  sigprocmask(SIG_UNBLOCK, &set, &before);
-  raise(SIGTTOU);
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  sigaction(SIGTTOU, &earlier, nullptr);
+  stop_as(SIGTTOU, true);
   return !in_background();
 }
 
