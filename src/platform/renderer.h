@@ -73,12 +73,6 @@ class TerminalRenderer {
   bool cursor_shown_ = false;
 };
 
-// The SGR sequence that selects an attribute's colours.
-std::string sgr_for(uint8_t attr);
-
-// The SGR sequence that selects what an attribute keeps without colour.
-std::string monochrome_sgr_for(uint8_t attr);
-
 // The screen's rows as lines of text, up to the last row that is not blank, each without its
 // trailing blanks and ending in a line feed.
 std::string text_lines(const ScreenState& screen, Charset charset);
