@@ -435,7 +435,7 @@ TEST(Robustness, MillionEntriesEscapeAtOnce) {
   struct statvfs shm {};
   if (access("/dev/shm", W_OK) != 0 || statvfs("/dev/shm", &shm) != 0)
     GTEST_SKIP() << "no tmpfs to make a million files on quickly";
-  if (shm.f_favail < MillionEntries::COUNT)
+  if (shm.f_files != 0 && shm.f_favail < MillionEntries::COUNT)  // 0 files: no limit
     GTEST_SKIP() << "no room for a million files in /dev/shm";
   MillionEntries dir;
   if (!dir.complete())
