@@ -1,6 +1,7 @@
 # Cross-builds for 64-bit Windows with mingw-w64: the posix-threads toolchain (std::thread needs
-# it), linked statically, so corvane.exe imports only KERNEL32 and msvcrt and needs no DLL beside
-# it. Programs built here run under Wine (cmake/wine-run) for the tests.
+# it), linked statically, so corvane.exe imports only DLLs every Windows has: KERNEL32, msvcrt and
+# ADVAPI32 (whose CryptGenRandom gives the stack protector, libssp, its canary). It needs no DLL
+# beside it. Programs built here run under Wine (cmake/wine-run) for the tests.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

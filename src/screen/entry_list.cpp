@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr uint16_t LEFT_COLUMN = 0;
+constexpr uint16_t RIGHT_COLUMN = 42;
 constexpr Cell DIVIDER{0xB3, 0x04};
 constexpr uint8_t STAMP_ATTR = 0x06;
 constexpr std::string_view PROMPT = "Press any key to continue";

@@ -6,9 +6,6 @@
 
 #include "screen_rows.h"
 
-inline constexpr uint16_t LEFT_COLUMN = 0;
-inline constexpr uint16_t RIGHT_COLUMN = 42;
-
 // Draws entry_table[index] with its left edge at column.
 void draw_entry(uint16_t row, uint16_t column, uint32_t index);
 

@@ -5,6 +5,13 @@
 #include "entry_text.h"
 #include "services.h"
 
+namespace {
+
+// The longest specification the header shows whole: it ends before the date at column 65.
+constexpr size_t HEADER_SPEC_WIDTH = 63;
+
+}  // namespace
+
 std::string memory_figure(uint64_t bytes) {
   uint64_t value = bytes >> 10;
   const char* unit = "kMGT";

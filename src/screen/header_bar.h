@@ -5,11 +5,8 @@
 
 #include "screen_rows.h"
 
-// The longest specification the header shows whole; a longer one shows its first 3
-// characters, "..." and its last 57.
-inline constexpr size_t HEADER_SPEC_WIDTH = 63;
-
-// Clears the screen and draws the header bar. spec is upper-cased in place.
+// Clears the screen and draws the header bar. spec is upper-cased in place; one longer than 63
+// characters shows its first 3, "..." and its last 57.
 void draw_header(std::string& spec);
 
 // The free-memory figure: KiB, stepped up to MiB, GiB and TiB while 1024 or more, as "%3u"

@@ -1,15 +1,12 @@
+// The directory scan on the fake platform: the entry table, its texts and colours, and what
+// a search that finds nothing leaves.
 #include "directory_scan.h"
 
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
-#include "search_spec.h"
-#include "host.h"
-#include "temp_dir.h"
 
 namespace {
-
-std::string name_of(uint32_t i) { return entry_table[i].name_text.data(); }
 
 TEST(DirectoryScan, KindsColoursAndTexts) {
   FakePlatform fake;
@@ -76,32 +73,6 @@ TEST(DirectoryScan, ReportsADirectoryThatCannotBeRead) {
   scan_directory("C:\\*.*");
   EXPECT_EQ(entry_count, 0u);
   EXPECT_EQ(scan_error, ERROR_ACCESS_DENIED);
-}
-
-TEST(DirectoryScan, RealDirectoryThroughTheHostDrive) {
-  TempDir tmp;
-  for (int i = 0; i < 600; ++i) tmp.file("file number " + std::to_string(i) + ".text", i);
-  tmp.file("huge.bin", 5LL << 30);
-  tmp.file("Small.C", 10);
-  WorkingDirectory here(tmp.path());
-  std::unique_ptr<Host> host = start_host(0, nullptr);
-  std::string argument;
-  std::string spec = resolve_search_spec(argument);
-  uint64_t used = scan_directory(spec.c_str());
-  EXPECT_EQ(entry_count, 604u);
-  EXPECT_EQ(used, 599u * 600 / 2 + (5ull << 30) + 10);
-  bool saw_huge = false;
-  for (uint32_t i = 0; i < entry_count; ++i)
-    if (name_of(i) == "HUGE    .BIN") {
-      saw_huge = true;
-      EXPECT_STREQ(entry_table[i].size_text.data(), "    5,120M");
-    }
-  EXPECT_TRUE(saw_huge);
-  std::string pattern = spec.substr(0, spec.size() - 1) + "C";
-  scan_directory(pattern.c_str());
-  ASSERT_EQ(entry_count, 1u);
-  EXPECT_EQ(name_of(0), "SMALL   .C ");
-  host->finish();
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ TEST(SearchSpec, TheDriveSearchesTheArgumentAsTyped) {
   }
 }
 
-// Found by fuzzing: "C:x:\\y" was searched as "\\y", from the root, where the header showed the
-// directory x:\\y of the current directory.
+// A colon after the drive is part of the directory: "C:x:\\y" searches the directory x:\\y of the
+// current directory, the one the header names, never \\y from the root.
 TEST(SearchSpec, AColonAfterTheDriveIsPartOfTheDirectory) {
   TwoDrives fake;
   std::string shown = "C:x:\\y";

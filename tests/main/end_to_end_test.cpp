@@ -1,17 +1,21 @@
 // The built program in a real terminal (tmux at 80x25) and in a pipe, on a real directory.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "cp437.h"
 #include "expected_screens.h"
 #include "pty_run.h"
+#include "short_names.h"
 #include "temp_dir.h"
 #include "tmux.h"
 
@@ -74,10 +78,55 @@ std::string read_file(const std::string& path) {
   return text;
 }
 
-// The header row that the same run writes in a pipe.
-std::string header_in_a_pipe(const Fixture& fixture) {
-  ShellResult run = run_shell("cd " + quote(fixture.dir) + " && TZ=UTC " + BINARY + " | sed -n 3p");
-  return run.out.substr(0, run.out.find('\n'));
+// The short name a directory entry has, by the rules every drive names entries by: among the
+// names its parent holds, or alone where the parent cannot be read.
+std::string short_name_in(const std::filesystem::path& parent, const std::string& name) {
+  NameBlock names;
+  if (DIR* dir = opendir(parent.c_str())) {
+    while (const dirent* entry = readdir(dir)) names.add(entry->d_name);
+    closedir(dir);
+  } else {
+    names.add(name);
+  }
+  std::vector<ShortName> shorts = assign_short_names(names);
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return std::string(shorts[i].view());
+  return "";
+}
+
+// The specification a run without an argument shows in dir (CP437): C:, every directory from
+// the root by its short name, and \*.*.
+std::string specification_in(const std::string& dir) {
+  std::filesystem::path parent = "/";
+  std::string spec = "C:";
+  for (const std::filesystem::path& component : std::filesystem::canonical(dir).relative_path()) {
+    spec += "\\" + short_name_in(parent, component.string());
+    parent /= component;
+  }
+  return spec + "\\*.*";
+}
+
+// The header row a specification (CP437) gives, as a terminal shows it: from column 0 the
+// specification (its first 3 characters, "..." and its last 57 when it is longer than 63), over
+// "Free:" at column 54 and the memory figure at 60 where it is shorter; then the date at 65 and
+// the time at 74.
+std::regex header_row(const std::string& spec) {
+  std::string shown =
+      spec.size() <= 63 ? spec : spec.substr(0, 3) + "..." + spec.substr(spec.size() - 57);
+  auto literal = [](char c) {
+    std::string cell = utf8_from_cp437(std::string(1, c));
+    return std::strchr("\\^$.|?*+()[]{}", c) ? "\\" + cell : cell;
+  };
+  std::string pattern;
+  for (char c : shown) pattern += literal(c);
+  const std::string free_label = std::string(54, ' ') + "Free: ";
+  for (size_t col = shown.size(); col < free_label.size(); ++col)
+    pattern += literal(free_label[col]);
+  if (shown.size() <= 60)
+    pattern += R"((?:[ \d]{2}\d[kMGT] |\d{4}[kMGT]))";  // "%3u" and the unit, in 5 columns
+  else
+    pattern += "[ \\dkMGT]{" + std::to_string(65 - shown.size()) + "}";
+  return std::regex(pattern + R"([ \d]\d-\d\d-\d\d [ \d]\d:\d\d[ap])");
 }
 
 class EndToEnd : public ::testing::Test {
@@ -110,22 +159,10 @@ TEST_F(EndToEnd, ScreenInATerminal) {
   std::vector<std::string> colours = tmux.attributes();
   ASSERT_GE(text.size(), 8u);
   // The specification names the directory listed, wherever the temporary directory is: by the
-  // short names of every directory from the root, as in a pipe.
-  std::string piped = header_in_a_pipe(fixture);
-  EXPECT_TRUE(piped.starts_with("C:\\")) << piped;
-  EXPECT_NE(piped.find("\\LISTED\\*.*"), std::string::npos) << piped;
-  if (piped.substr(listed::FREE_COLUMN, 5) == "Free:") {
-    EXPECT_EQ(text[0].substr(0, listed::FREE_COLUMN), piped.substr(0, listed::FREE_COLUMN));
-    EXPECT_TRUE(std::regex_match(text[0].substr(listed::FREE_COLUMN), listed::HEADER_FIGURES))
-        << text[0];
-    std::string spec = piped.substr(0, piped.find(' '));
-    std::string real = std::filesystem::canonical(fixture.dir).string();
-    EXPECT_EQ(std::count(spec.begin(), spec.end(), '\\'),
-              std::count(real.begin(), real.end(), '/') + 1)
-        << spec << " for " << real;
-  } else {  // a specification too long for its place covers the free memory
-    EXPECT_EQ(text[0].substr(0, 63), piped.substr(0, 63));
-  }
+  // short names of every directory from the root.
+  std::string spec = specification_in(fixture.dir);
+  EXPECT_TRUE(std::regex_match(text[0], header_row(spec)))
+      << text[0] << "\nfor " << utf8_from_cp437(spec);
   EXPECT_EQ(colours[0], listed::HEADER_ATTRIBUTES);
   for (size_t i = 0; i < listed::LISTING_TEXT.size(); ++i)
     EXPECT_EQ(text[i + 1], listed::LISTING_TEXT[i]);

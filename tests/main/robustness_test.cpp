@@ -5,11 +5,13 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cp437.h"
@@ -385,19 +388,59 @@ TEST(Robustness, SizesAndTimes) {
   }
 }
 
+// A directory of a million empty files on tmpfs, half with 8.3 names and half with long names
+// that need aliases. The kernel makes the entries of one directory one at a time, under the
+// directory's lock, whatever the threads: they are made in one thread, each by one call that
+// opens no descriptor. Most of removing a file (freeing it) is done outside that lock: they are
+// removed by several threads.
+class MillionEntries {
+ public:
+  static constexpr int COUNT = 1000000;
+
+  MillionEntries() : tmp_("/dev/shm"), dir_(open(tmp_.path().c_str(), O_PATH | O_DIRECTORY)) {
+    for (int i = 0; i < COUNT; ++i)
+      if (mknodat(dir_, name(i).data(), S_IFREG | 0644, 0) == 0) ++made_;
+  }
+  ~MillionEntries() {
+    std::vector<std::thread> removers;
+    for (int first = 0; first < REMOVERS; ++first)
+      removers.emplace_back([this, first] {
+        for (int i = first; i < COUNT; i += REMOVERS) unlinkat(dir_, name(i).data(), 0);
+      });
+    for (std::thread& remover : removers) remover.join();
+    close(dir_);
+  }
+  MillionEntries(const MillionEntries&) = delete;
+  MillionEntries& operator=(const MillionEntries&) = delete;
+
+  const std::string& path() const { return tmp_.path(); }
+  // Whether every entry was made.
+  bool complete() const { return made_ == COUNT; }
+
+ private:
+  static constexpr int REMOVERS = 4;
+  static std::array<char, 32> name(int i) {
+    std::array<char, 32> text;
+    std::snprintf(text.data(), text.size(), i % 2 ? "f%07d.dat" : "a long name %d.text", i);
+    return text;
+  }
+
+  TempDir tmp_;
+  int dir_;
+  int made_ = 0;
+};
+
 // A million entries: Escape on the first page ends the program at once, in bounded memory.
 TEST(Robustness, MillionEntriesEscapeAtOnce) {
-  if (access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no tmpfs to make a million files on quickly";
-  TempDir tmp("/dev/shm");
-  const std::string& dir = tmp.path();
-  int fd = open(dir.c_str(), O_PATH | O_DIRECTORY);
-  for (int i = 0; i < 1000000; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, i % 2 ? "f%07d.dat" : "a long name %d.text", i);
-    close(openat(fd, name, O_WRONLY | O_CREAT, 0644));
-  }
-  close(fd);
-  PtyResult run = run_on_pty({BINARY}, dir, TERMINAL_ENV, 25, 80, {"\x1b"}, 120);
+  struct statvfs shm {};
+  if (access("/dev/shm", W_OK) != 0 || statvfs("/dev/shm", &shm) != 0)
+    GTEST_SKIP() << "no tmpfs to make a million files on quickly";
+  if (shm.f_files != 0 && shm.f_favail < MillionEntries::COUNT)  // 0 files: no limit
+    GTEST_SKIP() << "no room for a million files in /dev/shm";
+  MillionEntries dir;
+  if (!dir.complete())
+    GTEST_SKIP() << "the room for a million files in /dev/shm was taken meanwhile";
+  PtyResult run = run_on_pty({BINARY}, dir.path(), TERMINAL_ENV, 25, 80, {"\x1b"}, 120);
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(exit_code(run.status), 1);
   EXPECT_LT(run.seconds_after_last_key, 1.0);

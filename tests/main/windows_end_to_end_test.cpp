@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <regex>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "cp437.h"
+#include "eventually.h"
 #include "expected_screens.h"
 #include "screen_legend.h"
 #include "shell_quote.h"
@@ -22,6 +21,9 @@
 namespace {
 
 const std::string BINARY = CORVANE_BINARY;
+// How long a wait for the window, a note or the console allows: under Wine every tmux command
+// and every program starts a process slowly.
+constexpr double WAIT_SECONDS = 30;
 
 std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
@@ -111,12 +113,13 @@ class WineTmux {
     return rows;
   }
   bool wait_for_text(const std::string& wanted, const WindowsTempDir& notes) const {
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-         std::chrono::steady_clock::now() < deadline;
-         std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-      for (const std::string& row : text(notes))
-        if (row.find(wanted) != std::string::npos) return true;
-    return false;
+    return eventually(
+        [&] {
+          for (const std::string& row : text(notes))
+            if (row.find(wanted) != std::string::npos) return true;
+          return false;
+        },
+        WAIT_SECONDS);
   }
 
  private:
@@ -129,13 +132,14 @@ class WineTmux {
 
 // Waits for a note the shell writes once the program has ended; its text.
 std::string wait_for_note(const WindowsTempDir& notes, const wchar_t* name) {
-  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-       std::chrono::steady_clock::now() < deadline;
-       std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
-    std::string text = read_text(notes.at(name));
-    if (text.find('\n') != std::string::npos) return text;
-  }
-  return "";
+  std::string text;
+  bool noted = eventually(
+      [&] {
+        text = read_text(notes.at(name));
+        return text.find('\n') != std::string::npos;
+      },
+      WAIT_SECONDS);
+  return noted ? text : "";
 }
 
 // Runs corvane.exe in the window's shell, with arguments, after a clear screen and what shell
@@ -334,11 +338,7 @@ std::vector<std::wstring> part(const std::vector<std::wstring>& cells, int top, 
 
 // Waits until the console's cells are as wanted; whether they came to be.
 bool wait_for_cells(const AttachedConsole& console, const std::vector<std::wstring>& wanted) {
-  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-       std::chrono::steady_clock::now() < deadline;
-       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-    if (console.cells() == wanted) return true;
-  return false;
+  return eventually([&] { return console.cells() == wanted; }, WAIT_SECONDS);
 }
 
 TEST_F(WineEndToEnd, ConsoleWindowResizesRepaintTheScreenToFit) {

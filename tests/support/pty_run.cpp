@@ -19,7 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
+
+#include "eventually.h"
 
 std::string send_signal(int sig) { return "\x01signal " + std::to_string(sig) + "\x01"; }
 
@@ -85,16 +86,6 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
       result.timed_out = true;
       break;
     }
-    if (master < 0) {
-      // The terminal is closed: wait for the program to end, up to the deadline.
-      struct rusage usage;
-      if (wait4(pid, &result.status, WNOHANG, &usage) == pid) {
-        result.peak_kib = usage.ru_maxrss;
-        return result;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      continue;
-    }
     struct pollfd p {
       master, POLLIN, 0
     };
@@ -111,9 +102,19 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
     bool page_waiting = !typed_any || result.output.size() > output_at_last_key;
     if (prompt_seen && page_waiting && !keys.empty()) {
       if (keys.front() == CLOSE_TERMINAL) {
+        // The terminal is gone: the program is to end by itself, before the deadline.
         close(master);
         master = -1;
-        continue;
+        struct rusage usage;
+        auto ended = [&] { return wait4(pid, &result.status, WNOHANG, &usage) == pid; };
+        std::chrono::duration<double> until_deadline = deadline - std::chrono::steady_clock::now();
+        if (eventually(ended, until_deadline.count())) {
+          result.peak_kib = usage.ru_maxrss;
+          return result;
+        }
+        kill(pid, SIGKILL);
+        result.timed_out = true;
+        break;
       }
       if (int sig = signal_of(keys.front())) {
         kill(pid, sig);

@@ -5,6 +5,13 @@
 
 #include "cp437.h"
 
+namespace {
+
+// The text colour a palette index shows.
+int cga_of(int ansi) { return ansi_index(ansi); }
+
+}  // namespace
+
 char attribute_letter(uint8_t attr) {
   struct Letter {
     uint8_t attr;

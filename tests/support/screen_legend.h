@@ -12,7 +12,6 @@ char attribute_letter(uint8_t attr);
 // The ANSI palette index (0-15) that shows a text colour (0-15). The two orders differ only by
 // red and blue trading places, so the same function maps a palette index back to its colour.
 int ansi_index(int cga);
-inline int cga_of(int ansi) { return ansi_index(ansi); }
 
 // A row as a terminal multiplexer's capture with escapes (tmux capture-pane -e) gives it, one
 // legend letter a cell ('?' for the terminal's default colours or colours the program never

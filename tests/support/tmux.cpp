@@ -4,14 +4,13 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "cp437.h"
+#include "eventually.h"
 #include "screen_legend.h"
 #include "shell_quote.h"
 
@@ -98,24 +97,20 @@ std::pair<int, int> Tmux::cursor() const {
 }
 
 std::string Tmux::wait_for_file(const std::string& path, double seconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::ifstream file(path);
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (text.find('\n') != std::string::npos) return text;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return "";
+  std::string text;
+  bool holds_a_line = eventually(
+      [&] {
+        std::ifstream file(path);
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        return text.find('\n') != std::string::npos;
+      },
+      seconds);
+  return holds_a_line ? text : "";
 }
 
 bool Tmux::wait_until(const std::function<bool(const std::vector<std::string>&)>& holds,
                       double seconds) const {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  for (;;) {
-    if (holds(text())) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  return eventually([&] { return holds(text()); }, seconds);
 }
 
 bool Tmux::wait_for_text(const std::string& wanted, double seconds) const {

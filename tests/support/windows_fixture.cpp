@@ -1,11 +1,10 @@
 #include "windows_fixture.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
+#include "eventually.h"
 #include "long_paths.h"
 
 namespace {
@@ -127,13 +126,14 @@ int run_host_shell(const std::string& script) {
     return -1;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-       std::chrono::steady_clock::now() < deadline;
-       std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
-    std::string status = read_text(place.at(L"done"));
-    if (!status.empty()) return std::atoi(status.c_str());
-  }
-  return -1;
+  std::string status;
+  bool ended = eventually(
+      [&] {
+        status = read_text(place.at(L"done"));
+        return !status.empty();
+      },
+      120);
+  return ended ? std::atoi(status.c_str()) : -1;
 }
 
 std::string read_text(const std::wstring& path) {

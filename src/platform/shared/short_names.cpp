@@ -16,6 +16,13 @@ constexpr size_t PARALLEL_THRESHOLD = 4096;
 
 uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
+// A character that may stand in an 8.3 name: A-Z, 0-9, CP437 0x80-0xFF and ! # $ % & ' ( ) - @
+// ^ _ ` { } ~.
+bool is_short_name_char(uint8_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80) return true;
+  return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != 0;
+}
+
 // The name as an 8.3 candidate, CP437 with a-z upper-cased, in out; false when it cannot be a
 // valid 8.3 name (more than 12 CP437 characters, however many bytes each takes in UTF-8, or
 // holding a character CP437 cannot hold or an invalid byte).
@@ -57,9 +64,6 @@ struct AliasKey {
   std::string_view ext_view() const { return std::string_view(ext.data(), ext_length); }
   friend bool operator==(const AliasKey& a, const AliasKey& b) {
     return a.basis_view() == b.basis_view() && a.ext_view() == b.ext_view();
-  }
-  uint64_t hash() const {
-    return hash_name(ext_view(), hash_name(basis_view()) * 31 + basis_length);
   }
 };
 
@@ -278,11 +282,6 @@ class GroupTable {
 };
 
 }  // namespace
-
-bool is_short_name_char(uint8_t c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80) return true;
-  return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != 0;
-}
 
 bool is_valid_short_name(std::string_view name) {
   size_t dot = name.find('.');

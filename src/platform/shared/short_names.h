@@ -16,10 +16,6 @@ struct ShortName {
   friend bool operator==(const ShortName& a, const ShortName& b) { return a.view() == b.view(); }
 };
 
-// A character that may stand in an 8.3 name: A-Z, 0-9, CP437 0x80-0xFF and ! # $ % & ' ( ) - @
-// ^ _ ` { } ~.
-bool is_short_name_char(uint8_t c);
-
 // Whether CP437 text is a valid 8.3 name: 1-8 valid characters, optionally a dot and 1-3 valid
 // characters. Lower-case letters are not valid.
 bool is_valid_short_name(std::string_view name);

@@ -12,8 +12,7 @@ namespace {
 // Text-mode colours 0-7 in ANSI order.
 constexpr int CGA_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-}  // namespace
-
+// The SGR sequence that selects an attribute's colours.
 std::string sgr_for(uint8_t attr) {
   int fg = attr & 0x0F;
   int bg = attr >> 4;
@@ -23,8 +22,6 @@ std::string sgr_for(uint8_t attr) {
   return text;
 }
 
-namespace {
-
 constexpr uint8_t REVERSE = 0x70;  // what a monochrome attribute keeps: reverse video and bold
 constexpr uint8_t BOLD = 0x08;
 
@@ -32,8 +29,7 @@ uint8_t monochrome(uint8_t attr) {
   return static_cast<uint8_t>(((attr >> 4) != 0 ? REVERSE : 0) | (attr & BOLD));
 }
 
-}  // namespace
-
+// The SGR sequence that selects what an attribute keeps without colour.
 std::string monochrome_sgr_for(uint8_t attr) {
   uint8_t style = monochrome(attr);
   std::string out = "\x1b[0";
@@ -41,6 +37,8 @@ std::string monochrome_sgr_for(uint8_t attr) {
   if (style & REVERSE) out += ";7";
   return out + "m";
 }
+
+}  // namespace
 
 void TerminalRenderer::move_to(int row, int col, std::string& out) {
   if (row == cursor_row_ && col == cursor_col_) return;

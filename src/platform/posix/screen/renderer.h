@@ -62,9 +62,3 @@ class TerminalRenderer {
   int attr_ = -1;  // the attribute the terminal draws with; -1: unknown
   bool cursor_shown_ = false;
 };
-
-// The SGR sequence that selects an attribute's colours.
-std::string sgr_for(uint8_t attr);
-
-// The SGR sequence that selects what an attribute keeps without colour.
-std::string monochrome_sgr_for(uint8_t attr);
