@@ -148,15 +148,10 @@ bool is_root(int dir) {
 }
 
 HostResult<Fd> resolve_directory(std::string_view path, NameCache& cache) {
-  bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
-  HostResult<Fd> dir = open_dir_result(AT_FDCWD, absolute ? "/" : ".");
-  size_t pos = 0;
-  while (dir.ok() && pos < path.size()) {
-    size_t end = path.find_first_of("\\/", pos);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view component = path.substr(pos, end - pos);
-    pos = end + 1;
-    if (!component.empty()) dir = step_into(dir.value.get(), component, cache);
+  HostResult<Fd> dir = open_dir_result(AT_FDCWD, from_root(path) ? "/" : ".");
+  for (std::string_view component : components_of(path)) {
+    if (!dir.ok()) break;
+    dir = step_into(dir.value.get(), component, cache);
   }
   return dir;
 }
