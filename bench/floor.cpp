@@ -39,23 +39,57 @@ constexpr size_t BUFFER = 64 * 1024;
 // The fastest count on a machine of 15 cores at a million entries, on ext4 and on tmpfs.
 constexpr unsigned THREADS = 8;
 constexpr unsigned DEPTH = 64;
+constexpr size_t CHUNK = 1024;
 constexpr unsigned MASK = STATX_TYPE | STATX_SIZE | STATX_MTIME;
 
-// The batches read so far, each the raw getdents64 records, handed out one at a time. A batch
-// stays where it is until the end, so names in it can be handed to the kernel by address.
+// The batches read so far, each the raw getdents64 records, handed out in runs of up to CHUNK
+// records, so that a directory of a few batches still keeps every thread busy. A batch stays
+// where it is until the end, so names in it can be handed to the kernel by address.
 struct Batches {
+  struct Run {
+    const char* first;
+    const char* last;
+  };
+
   std::mutex lock;
   std::condition_variable ready;
   std::deque<std::vector<char>> read;
+  std::deque<Run> runs;
   size_t handed_out = 0;
   bool done = false;
 
-  // The next batch not yet handed out, waiting while the directory is still being read; null
-  // once every batch is handed out.
-  const std::vector<char>* next() {
+  // Keeps a batch the reading thread has read, and cuts it into runs.
+  void add(std::vector<char> batch) {
+    std::lock_guard<std::mutex> hold(lock);
+    const std::vector<char>& kept = read.emplace_back(std::move(batch));
+    const char* first = kept.data();
+    size_t records = 0;
+    for (const char* at = first; at < kept.data() + kept.size();) {
+      at += reinterpret_cast<const struct dirent64*>(at)->d_reclen;
+      if (++records % CHUNK == 0 || at == kept.data() + kept.size()) {
+        runs.push_back({first, at});
+        first = at;
+      }
+    }
+    ready.notify_all();
+  }
+
+  void finish() {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      done = true;
+    }
+    ready.notify_all();
+  }
+
+  // The next run not yet handed out, waiting while the directory is still being read; false
+  // once every run is handed out.
+  bool next(Run& run) {
     std::unique_lock<std::mutex> hold(lock);
-    ready.wait(hold, [&] { return handed_out < read.size() || done; });
-    return handed_out < read.size() ? &read[handed_out++] : nullptr;
+    ready.wait(hold, [&] { return handed_out < runs.size() || done; });
+    if (handed_out == runs.size()) return false;
+    run = runs[handed_out++];
+    return true;
   }
 };
 
@@ -65,20 +99,20 @@ struct alignas(64) Tally {
   uint64_t bytes = 0;
 };
 
-// Calls fn with each name of the batch; the kernel's records have the layout of the C library's
+// Calls fn with each name of the run; the kernel's records have the layout of the C library's
 // dirent64.
 template <typename Fn>
-void each_name(const std::vector<char>& batch, Fn fn) {
-  for (size_t pos = 0; pos < batch.size();) {
-    auto* entry = reinterpret_cast<const struct dirent64*>(batch.data() + pos);
-    pos += entry->d_reclen;
+void each_name(const Batches::Run& run, Fn fn) {
+  for (const char* at = run.first; at < run.last;) {
+    auto* entry = reinterpret_cast<const struct dirent64*>(at);
+    at += entry->d_reclen;
     fn(entry->d_name);
   }
 }
 
 void stat_batches(int fd, Batches& batches, Tally& tally) {
-  while (const std::vector<char>* batch = batches.next())
-    each_name(*batch, [&](const char* name) {
+  for (Batches::Run run; batches.next(run);)
+    each_name(run, [&](const char* name) {
       struct statx st;
       if (statx(fd, name, AT_STATX_DONT_SYNC, MASK, &st) == 0) {
         ++tally.count;
@@ -112,8 +146,8 @@ class Ring {
   }
 
   void stat_batches(int fd, Batches& batches, Tally& tally) {
-    while (const std::vector<char>* batch = batches.next())
-      each_name(*batch, [&](const char* name) {
+    for (Batches::Run run; batches.next(run);)
+      each_name(run, [&](const char* name) {
         if (free_.empty()) reap(tally, 1);
         unsigned slot = free_.back();
         free_.pop_back();
@@ -221,15 +255,9 @@ int main(int argc, char** argv) {
     long got = syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
     if (got <= 0) break;
     buffer.resize(static_cast<size_t>(got));
-    std::lock_guard<std::mutex> hold(batches.lock);
-    batches.read.push_back(std::move(buffer));
-    batches.ready.notify_one();
+    batches.add(std::move(buffer));
   }
-  {
-    std::lock_guard<std::mutex> hold(batches.lock);
-    batches.done = true;
-  }
-  batches.ready.notify_all();
+  batches.finish();
   read_metadata(fd, batches, tallies[0], uring, depth);
   for (std::thread& worker : workers) worker.join();
   uint64_t count = 0, bytes = 0;
