@@ -10,7 +10,8 @@
 // --uring: each thread hands its statx calls to io_uring (IORING_OP_STATX), D at a time
 // (default 64), instead of making them itself; where the kernel refuses a ring (containers
 // often do) or the program was built without liburing, it says so on standard error and makes
-// the calls itself.
+// the calls itself. The kernel makes each of those calls on a worker thread of its own, so they
+// cost two to three times the processor time, and are slower on the same cores.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -36,8 +37,10 @@
 namespace {
 
 constexpr size_t BUFFER = 64 * 1024;
-// The fastest count on a machine of 15 cores at a million entries, on ext4 and on tmpfs.
-constexpr unsigned THREADS = 8;
+// The fastest count on a machine of 15 cores at a million entries, on ext4 and on tmpfs: past
+// six the directory read sets the pace and each thread more only adds contention in the kernel
+// (eight took 4 per cent longer, sixteen a quarter longer, most of all with long names).
+constexpr unsigned THREADS = 6;
 constexpr unsigned DEPTH = 64;
 constexpr size_t CHUNK = 1024;
 constexpr unsigned MASK = STATX_TYPE | STATX_SIZE | STATX_MTIME;
