@@ -4,6 +4,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,10 +93,19 @@ constexpr size_t SLOW_SLICE = 8;
 // already spread over many threads after a few of its waits.
 constexpr size_t PROBE_SLICE = 8;
 
-// A metadata read slower than this on average is waiting on the file system rather than the
-// processor (tmpfs and a warm local disk answer in one or two microseconds, a network file
-// system in a hundred or more): then more reads are kept in flight.
+// A metadata read slower than this on average, where its thread waited, is waiting on the file
+// system (tmpfs and a warm local disk answer in one or two microseconds, a network file system in
+// a hundred or more): then more reads are kept in flight.
 constexpr auto SLOW_READ = std::chrono::microseconds(20);
+
+// The times the calling thread has given up the processor to wait; -1 where not counted.
+long voluntary_waits() {
+#ifdef RUSAGE_THREAD
+  rusage usage{};
+  if (getrusage(RUSAGE_THREAD, &usage) == 0) return usage.ru_nvcsw;
+#endif
+  return -1;
+}
 
 // Reads the metadata of the entries handed out by a read queue. The first slice handed out, of a
 // few entries, is timed; where its reads were slow, the thread that read it starts more threads
@@ -130,11 +140,16 @@ class MetadataReaders {
                                                               : PROBE_SLICE,
                                                     wait)) {
       bool timed = !timed_.exchange(true);
+      long waits = timed ? voluntary_waits() : -1;
       auto start = std::chrono::steady_clock::now();
       read(dir, *slice, times);
       if (!timed) continue;
-      bool slow =
-          (std::chrono::steady_clock::now() - start) / (slice->last - slice->first) > SLOW_READ;
+      auto per_entry = (std::chrono::steady_clock::now() - start) / (slice->last - slice->first);
+      if (waits >= 0) {
+        long after = voluntary_waits();
+        waits = after >= 0 ? after - waits : -1;
+      }
+      bool slow = waited_on_file_system(per_entry, waits, slice->last - slice->first);
       if (slow) slow_ = true;
       probed_ = true;
       if (slow) spread(wait);
@@ -164,6 +179,11 @@ class MetadataReaders {
 };
 
 }  // namespace
+
+bool waited_on_file_system(std::chrono::nanoseconds per_entry, long waits, size_t reads) {
+  if (per_entry <= SLOW_READ) return false;
+  return waits < 0 || 2 * static_cast<size_t>(waits) >= reads;
+}
 
 std::unique_ptr<ListedSearch> read_every_entry(int dir, DirNames& names, uint16_t attr,
                                                bool with_dots) {
