@@ -102,11 +102,14 @@ uint16_t VioScrollDn(uint16_t top, uint16_t left, uint16_t bottom, uint16_t righ
     show_screen(ShowReason::before_clear);
   uint32_t height = bottom - top + 1u;
   uint32_t shift = std::min<uint32_t>(lines, height);
+  uint32_t width = right - left + 1u;
+  Cell* cells = screen.cells.data() + left;
   for (uint32_t r = bottom + 1u; r-- > top;) {
-    for (uint32_t c = left; c <= right; ++c) {
-      Cell& cell = screen.cells[r * screen.cols + c];
-      cell = r >= top + shift ? screen.cells[(r - shift) * screen.cols + c] : fill;
-    }
+    Cell* row = cells + size_t{r} * screen.cols;
+    if (r >= top + shift)
+      std::copy_n(cells + size_t{r - shift} * screen.cols, width, row);
+    else
+      std::fill_n(row, width, fill);
   }
   ++screen.draw_count;
   return NO_ERROR;

@@ -34,6 +34,12 @@ std::string text_lines(const ScreenState& screen, Charset charset) {
 }
 
 std::string text_lines(const ScreenState& screen, const GlyphTable& table) {
+  std::string out;
+  append_text_lines(screen, table, out);
+  return out;
+}
+
+void append_text_lines(const ScreenState& screen, const GlyphTable& table, std::string& out) {
   auto row_of = [&](int r) { return &screen.cells[size_t(r) * screen.cols]; };
   int last = screen.rows - 1;
   while (last >= 0 && std::all_of(row_of(last), row_of(last) + screen.cols,
@@ -41,8 +47,9 @@ std::string text_lines(const ScreenState& screen, const GlyphTable& table) {
     --last;
   // Room for every glyph at its longest, and the bytes each one's copy writes.
   constexpr size_t LONGEST = sizeof(Glyph::bytes);
-  std::string out(size_t(last + 1) * (size_t{screen.cols} * LONGEST + 1) + LONGEST, '\0');
-  char* p = out.data();
+  size_t start = out.size();
+  out.resize(start + size_t(last + 1) * (size_t{screen.cols} * LONGEST + 1) + LONGEST);
+  char* p = out.data() + start;
   for (int r = 0; r <= last; ++r) {
     const Cell* row = row_of(r);
     int end = screen.cols;
@@ -55,7 +62,6 @@ std::string text_lines(const ScreenState& screen, const GlyphTable& table) {
     *p++ = '\n';
   }
   out.resize(static_cast<size_t>(p - out.data()));
-  return out;
 }
 
 void TextStream::teletype(std::string_view text, std::string& out) {
@@ -74,11 +80,10 @@ void TextStream::teletype(std::string_view text, std::string& out) {
 void TextStream::show(const ScreenState& screen, std::string& out) {
   if (screen.draw_count == shown_draws_) return;
   if (column_ != 0) out += line_end_;
-  std::string lines = text_lines(screen, glyphs_);
   if (line_end_ == "\n") {
-    out += lines;
+    append_text_lines(screen, glyphs_, out);
   } else {
-    for (char c : lines) {
+    for (char c : text_lines(screen, glyphs_)) {
       if (c == '\n')
         out += line_end_;
       else

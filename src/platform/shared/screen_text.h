@@ -29,6 +29,8 @@ void append_glyph(std::string& out, uint8_t ch, Charset charset);
 std::string text_lines(const ScreenState& screen, Charset charset);
 // The same, each character as a table of the host's gives it.
 std::string text_lines(const ScreenState& screen, const GlyphTable& table);
+// The same, appended to out.
+void append_text_lines(const ScreenState& screen, const GlyphTable& table, std::string& out);
 
 // The screen as a stream of text lines, the same for every host's text display: teletype text
 // as it comes, a carriage return not at the start of a line taken as a line end (a stream has
