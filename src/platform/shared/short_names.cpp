@@ -87,6 +87,34 @@ AliasKey alias_key(std::string_view host_name) {
   return key;
 }
 
+// A name that will take an alias holds its alias key in place of its short name until it has
+// its alias: the passes in byte order then read one small record a name, not the name itself
+// (names in byte order lie scattered over memory, and reading each from there cost more than
+// the rest of the work on it).
+struct HeldKey {
+  std::array<char, 6> basis;
+  uint8_t basis_length;
+  std::array<char, 3> ext;
+  uint8_t ext_length;
+};
+static_assert(sizeof(HeldKey) <= sizeof(ShortName::text));
+
+void hold_key(ShortName& name, const AliasKey& key) {
+  HeldKey held{key.basis, key.basis_length, key.ext, key.ext_length};
+  std::memcpy(name.text.data(), &held, sizeof held);
+}
+
+AliasKey held_key(const ShortName& name) {
+  HeldKey held;
+  std::memcpy(&held, name.text.data(), sizeof held);
+  AliasKey key;
+  key.basis = held.basis;
+  key.basis_length = held.basis_length;
+  key.ext = held.ext;
+  key.ext_length = held.ext_length;
+  return key;
+}
+
 // The alias of a key with number n, 1 to 9999999 (the most that fits beside the "~").
 ShortName make_alias(const AliasKey& key, uint32_t n) {
   char digits[7];
@@ -384,6 +412,7 @@ std::vector<ShortName> assign_short_names(const NameBlock& names) {
       }
       usable[i] = candidate(name, out[i]) && is_valid_short_name(out[i].view()) &&
                   !is_device_name(out[i].view());
+      if (!usable[i]) hold_key(out[i], alias_key(name));
     }
   });
 
@@ -402,6 +431,8 @@ std::vector<ShortName> assign_short_names(const NameBlock& names) {
       if (alias_form(out[i].view(), group, number))
         held.emplace_back(groups.find_or_add(group), number);
     } else {
+      // A valid 8.3 name an earlier one holds: rare, so its name is read again here.
+      if (usable[i]) hold_key(out[i], alias_key(names[i]));
       need_alias.push_back(i);
     }
   }
@@ -417,26 +448,29 @@ std::vector<ShortName> assign_short_names(const NameBlock& names) {
   }
   held = {};
 
-  std::vector<AliasKey> keys(need_alias.size());
-  parallel_for(need_alias.size(), PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
-    for (size_t k = first; k < last; ++k) keys[k] = alias_key(names[need_alias[k]]);
-  });
-
   // In byte order each name takes the smallest number free for its key: from the first of the
   // key's groups, by width, that has one (a key runs out of ten million numbers only with ten
   // million names, and those share the last alias). This pass reads only keys and numbers in
   // order, and the groups, which are few where names are many alike.
+  // The keys in byte order, gathered apart from the pass that numbers them: that pass waits on
+  // each group it looks up, and should not wait on each key as well.
+  std::vector<AliasKey> keys(need_alias.size());
+  parallel_for(need_alias.size(), PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
+    for (size_t k = first; k < last; ++k) keys[k] = held_key(out[need_alias[k]]);
+  });
+
   std::vector<uint32_t> numbers(need_alias.size());
   uint32_t own = 0;  // the width-1 group of the key of the name before
   for (size_t k = 0; k < keys.size(); ++k) {
-    if (k == 0 || !(keys[k] == keys[k - 1])) own = groups.find_or_add(GroupKey::of(keys[k], 1));
+    const AliasKey& key = keys[k];
+    if (k == 0 || !(key == keys[k - 1])) own = groups.find_or_add(GroupKey::of(key, 1));
     uint32_t number = LAST_NUMBER;
     for (;;) {
       uint32_t current = groups[own].current;
       if (groups[current].take(taken, number)) break;
       uint8_t width = groups.key(current).width;
       if (width == MAX_WIDTH) break;
-      uint32_t wider = groups.find_or_add(GroupKey::of(keys[k], static_cast<uint8_t>(width + 1)));
+      uint32_t wider = groups.find_or_add(GroupKey::of(key, static_cast<uint8_t>(width + 1)));
       groups[own].current = wider;
     }
     numbers[k] = number;
