@@ -89,13 +89,13 @@ TEST(PipelinedRead, KeepsMoreReadsInFlightOnlyWhereTheFirstOnesWaited) {
   };
   // Eight reads timed in each.
   for (const Case& c : {
-           Case{microseconds(2), 0, false},     // memory, nothing to wait for
-           Case{microseconds(2), 8, false},     // waits, but the reads were fast all the same
-           Case{microseconds(900), 0, false},   // throttled or preempted, never waiting
-           Case{microseconds(40), 1, false},    // one lock held elsewhere
-           Case{microseconds(200), 4, true},    // half the reads waited
-           Case{microseconds(2000), 8, true},   // a network file system
-           Case{microseconds(200), -1, true},   // waits not counted: the time alone tells
+           Case{microseconds(2), 0, false},    // memory, nothing to wait for
+           Case{microseconds(2), 8, false},    // waits, but the reads were fast all the same
+           Case{microseconds(900), 0, false},  // throttled or preempted, never waiting
+           Case{microseconds(40), 1, false},   // one lock held elsewhere
+           Case{microseconds(200), 4, true},   // half the reads waited
+           Case{microseconds(2000), 8, true},  // a network file system
+           Case{microseconds(200), -1, true},  // waits not counted: the time alone tells
            Case{microseconds(2), -1, false},
        })
     EXPECT_EQ(waited_on_file_system(c.per_entry, c.waits, 8), c.waited)
