@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "cp437.h"
@@ -55,10 +56,10 @@ uint64_t hash_name(std::string_view s, uint64_t h = FNV_OFFSET) {
 // What an alias is made of: the basis cut to 6 characters (no alias uses more of it, so names
 // that share this key compete for the same numbers) and the extension.
 struct AliasKey {
-  std::array<char, 6> basis{};
-  uint8_t basis_length = 0;
-  std::array<char, 3> ext{};
-  uint8_t ext_length = 0;
+  std::array<char, 6> basis;
+  uint8_t basis_length;
+  std::array<char, 3> ext;
+  uint8_t ext_length;
 
   std::string_view basis_view() const { return std::string_view(basis.data(), basis_length); }
   std::string_view ext_view() const { return std::string_view(ext.data(), ext_length); }
@@ -74,7 +75,7 @@ AliasKey alias_key(std::string_view host_name) {
   size_t last_dot = host_name.rfind('.');
   size_t basis_end =
       last_dot == std::string_view::npos || last_dot < start ? host_name.size() : last_dot;
-  AliasKey key;
+  AliasKey key{};
   for (size_t pos = start; pos < basis_end && key.basis_length < key.basis.size();) {
     char32_t c = decode_utf8(host_name, pos);
     if (c != ' ' && c != '.') key.basis[key.basis_length++] = alias_char(c);
@@ -91,27 +92,15 @@ AliasKey alias_key(std::string_view host_name) {
 // its alias: the passes in byte order then read one small record a name, not the name itself
 // (names in byte order lie scattered over memory, and reading each from there cost more than
 // the rest of the work on it).
-struct HeldKey {
-  std::array<char, 6> basis;
-  uint8_t basis_length;
-  std::array<char, 3> ext;
-  uint8_t ext_length;
-};
-static_assert(sizeof(HeldKey) <= sizeof(ShortName::text));
+static_assert(std::is_trivial_v<AliasKey> && sizeof(AliasKey) <= sizeof(ShortName::text));
 
 void hold_key(ShortName& name, const AliasKey& key) {
-  HeldKey held{key.basis, key.basis_length, key.ext, key.ext_length};
-  std::memcpy(name.text.data(), &held, sizeof held);
+  std::memcpy(name.text.data(), &key, sizeof key);
 }
 
 AliasKey held_key(const ShortName& name) {
-  HeldKey held;
-  std::memcpy(&held, name.text.data(), sizeof held);
   AliasKey key;
-  key.basis = held.basis;
-  key.basis_length = held.basis_length;
-  key.ext = held.ext;
-  key.ext_length = held.ext_length;
+  std::memcpy(&key, name.text.data(), sizeof key);
   return key;
 }
 
@@ -448,10 +437,6 @@ std::vector<ShortName> assign_short_names(const NameBlock& names) {
   }
   held = {};
 
-  // In byte order each name takes the smallest number free for its key: from the first of the
-  // key's groups, by width, that has one (a key runs out of ten million numbers only with ten
-  // million names, and those share the last alias). This pass reads only keys and numbers in
-  // order, and the groups, which are few where names are many alike.
   // The keys in byte order, gathered apart from the pass that numbers them: that pass waits on
   // each group it looks up, and should not wait on each key as well.
   std::vector<AliasKey> keys(need_alias.size());
@@ -459,6 +444,10 @@ std::vector<ShortName> assign_short_names(const NameBlock& names) {
     for (size_t k = first; k < last; ++k) keys[k] = held_key(out[need_alias[k]]);
   });
 
+  // In byte order each name takes the smallest number free for its key: from the first of the
+  // key's groups, by width, that has one (a key runs out of ten million numbers only with ten
+  // million names, and those share the last alias). This pass reads only keys and numbers in
+  // order, and the groups, which are few where names are many alike.
   std::vector<uint32_t> numbers(need_alias.size());
   uint32_t own = 0;  // the width-1 group of the key of the name before
   for (size_t k = 0; k < keys.size(); ++k) {
