@@ -73,15 +73,13 @@ std::optional<size_t> entry_named(DirectoryNames& directory, std::string_view co
   const NameBlock& names = directory.names;
   for (size_t i = 0; i < names.size(); ++i)
     if (names[i] == component) return i;
-  // Where the listing makes every short name, an alias holds a "~" and any other short name is
-  // some host name upper-cased, which is found without regard to case below: only a component
-  // with a "~" needs the short names worked out. A volume's own short names may be anything.
-  if (!directory.volume_names.empty() || component.find('~') != std::string_view::npos) {
-    std::string wanted = short_form(component);
-    const std::vector<ShortName>& shorts = directory.short_names();
-    for (size_t i = 0; i < shorts.size(); ++i)
-      if (shorts[i].view() == wanted) return i;
-  }
+  // Every short name counts, with or without a "~": a short name that is some host name
+  // upper-cased (KöLN, the listing's name for köln) names that entry, not the first host name
+  // that is the component without regard to case (KÖLN).
+  std::string wanted = short_form(component);
+  const std::vector<ShortName>& shorts = directory.short_names();
+  for (size_t i = 0; i < shorts.size(); ++i)
+    if (shorts[i].view() == wanted) return i;
   return first_ignoring_case(names, component);
 }
 

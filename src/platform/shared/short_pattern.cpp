@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "cp437.h"
-#include "short_names.h"
-
 namespace {
 
 uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
@@ -60,11 +57,7 @@ bool matches(const ShortPattern& pattern, std::string_view short_name) {
 }
 
 bool is_host_name_lookup(std::string_view component) {
-  if (component.find('.') == std::string_view::npos ||
-      component.find_first_of("*?") != std::string_view::npos || component == "." ||
-      component == "..")
-    return false;
-  std::string upper_cased = exact_cp437(component);
-  for (char& c : upper_cased) c = static_cast<char>(upper(static_cast<uint8_t>(c)));
-  return !is_valid_short_name(upper_cased);
+  return component.find('.') != std::string_view::npos &&
+         component.find_first_of("*?") == std::string_view::npos && component != "." &&
+         component != "..";
 }

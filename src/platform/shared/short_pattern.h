@@ -21,7 +21,6 @@ ShortPattern compile_pattern(std::string_view pattern);
 bool matches(const ShortPattern& pattern, std::string_view short_name);
 
 // Whether a search's final component (host text, UTF-8) names one entry by its host name before
-// it is matched as a pattern: it holds a dot and no wildcard, is not "." or "..", and is not
-// itself a valid 8.3 name in any case (such a name is matched as a pattern: the short names
-// and the names as typed then agree).
+// it is matched as a pattern: it holds a dot and no wildcard and is not "." or "..", whatever
+// its shape (readme.md beside README.md names readme.md, though both fit 8.3).
 bool is_host_name_lookup(std::string_view component);

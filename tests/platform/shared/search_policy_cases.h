@@ -69,6 +69,47 @@ inline const std::vector<PolicyDirectory>& policy_directories() {
            {"\u65e5\u672c.md", {}},  // no host name: a pattern no short name matches
            {"..", {".."}},
        }},
+      {"8.3-shaped names beside their other cases, and short names beside case-blind names",
+       {{"README.md", ""},
+        {"readme.md", ""},
+        {"K\u00d6LN", ""},      // KÖLN
+        {"k\u00f6ln", ""},      // köln
+        {"\u00c9T\u00c9", ""},  // ÉTÉ
+        {"\u00e9t\u00e9", ""},  // été
+        {"CAF\u00c9.TXT", ""},
+        {"caf\u00e9.txt", ""},
+        {"nul.txt", ""},
+        {"Makefile.am", ""},
+        {"a.c", ""},
+        {"A.C", ""}},
+       // CP437: 0x99 Ö, 0x94 ö, 0x90 É, 0x82 é.
+       {"README.MD", "README~1.MD", "K\x99LN", "K\x94LN", "\x90T\x90", "\x82T\x82", "CAF\x90.TXT",
+        "CAF\x82.TXT", "NUL~1.TXT", "MAKEFILE.AM", "A~1.C", "A.C"},
+       {
+           {"K\u00f6LN", 3},      // KöLN, köln's short name, though KÖLN comes first in any case
+           {"K\u00f6ln", 3},      // Köln: the same short name, its ASCII letters in any case
+           {"K\u00d6LN", 2},      // KÖLN as it is
+           {"k\u00d6ln", 2},      // kÖln: KÖLN's short name
+           {"\u00e9T\u00e9", 5},  // éTé, été's short name
+           {"\u00c9t\u00c9", 4},  // ÉtÉ, ÉTÉ's
+           {"README.MD", 0},
+       },
+       {
+           // A host name first, whatever its shape; without regard to case, the first in byte
+           // order; only then an 8+3 pattern on the short names.
+           {"readme.md", {"README~1.MD"}},
+           {"README.md", {"README.MD"}},
+           {"README.MD", {"README.MD"}},
+           {"README~1.MD", {"README~1.MD"}},
+           {"caf\u00e9.txt", {"CAF\x82.TXT"}},
+           {"CAF\u00c9.TXT", {"CAF\x90.TXT"}},
+           {"nul.txt", {"NUL~1.TXT"}},
+           {"NUL.TXT", {"NUL~1.TXT"}},
+           {"a.c", {"A~1.C"}},
+           {"A.C", {"A.C"}},
+           {"makefile.am", {"MAKEFILE.AM"}},
+           {"*.MD", {"README.MD", "README~1.MD"}},
+       }},
       {"a volume that gave two entries one short name",
        {{"project folder 1923", "PROJ~01D"},
         {"project folder 1083", "PROJ~01D"},
@@ -86,6 +127,29 @@ inline const std::vector<PolicyDirectory>& policy_directories() {
        {
            {"PROJ*.*", {"PROJEC~1", "PROJ~01D"}},
            {"ABC~?", {"ABC~1", "ABC~2"}},
+       }},
+      {"a volume's short names beside long names that fit 8.3 once upper-cased",
+       {{"nul.txt", "NUL~1.TXT"},
+        {"aux.c", "AUX~1.C"},
+        {"caf\u00e9.txt", "CAF_~CRT.TXT"},
+        {"Readme.txt", ""},
+        {"README.TXT", ""},
+        {"readme.txt", ""}},
+       {"NUL~1.TXT", "AUX~1.C", "CAF_~CRT.TXT", "README~1.TXT", "README.TXT", "README~2.TXT"},
+       {
+           {"nul~1.txt", 0},
+           {"CAF_~CRT.TXT", 2},
+           {"readme.txt", 5},
+       },
+       {
+           // The long name first, though the volume lists it by another short name.
+           {"nul.txt", {"NUL~1.TXT"}},
+           {"aux.c", {"AUX~1.C"}},
+           {"caf\u00e9.txt", {"CAF_~CRT.TXT"}},
+           {"readme.txt", {"README~2.TXT"}},
+           {"Readme.txt", {"README~1.TXT"}},
+           {"README.TXT", {"README.TXT"}},
+           {"*.TXT", {"NUL~1.TXT", "CAF_~CRT.TXT", "README~1.TXT", "README.TXT", "README~2.TXT"}},
        }},
   };
   return directories;

@@ -50,15 +50,15 @@ TEST(ShortPattern, WhichFinalComponentsAreLookedUpAsHostNamesFirst) {
       {"CMAKELISTS.TXT", true},
       {"NOTES FOR LATER.MARKDOWN", true},
       {"cmakelists.txt", true},
-      {"README.TXT", false},
-      {"readme.txt", false},
+      {"README.TXT", true},  // an 8.3 name too: a host name first
+      {"readme.txt", true},
       {"*.TXT", false},
       {"VERY?LONGNAME.TXT", false},
       {".", false},
       {"..", false},
       {"MAKEFILE", false},
       {"A.B.C", true},
-      {"CON.TXT", false},
+      {"CON.TXT", true},
   };
   for (const auto& [component, lookup] : rows)
     EXPECT_EQ(is_host_name_lookup(component), lookup) << component;
