@@ -13,7 +13,6 @@
 
 std::deque<DirEntry> entry_table;
 uint32_t entry_count = 0;
-uint16_t scan_error = NO_ERROR;
 
 namespace {
 
@@ -103,31 +102,30 @@ void add_entries(const std::vector<FILEFINDBUF>& found, uint64_t* bytes_used) {
 
 }  // namespace
 
-uint64_t scan_directory(const char* spec) {
+ScanResult scan_directory(const SearchRequest& request) {
   entry_table.clear();
   entry_count = 0;
-  scan_error = NO_ERROR;
-  uint64_t bytes_used = 0;
+  ScanResult result;
   HDIR handle = HDIR_CREATE;
   FILEFINDBUF found;
   uint16_t count = 1;
-  uint16_t result = DosFindFirst(spec, &handle, SEARCH_ATTRIBUTES, &found, sizeof found, &count, 0);
+  uint16_t first = DosFindFirst(request, &handle, SEARCH_ATTRIBUTES, &found, sizeof found, &count,
+                                &result.failure);
   // Nothing matching is an answer; anything else that stops the search is a failure.
-  if (result != NO_ERROR && result != ERROR_NO_MORE_FILES) scan_error = result;
-  if (result == NO_ERROR && count != 0) {
+  if (first == ERROR_NO_MORE_FILES) result.failure = Failure{};
+  if (first == NO_ERROR && count != 0) {
     std::vector<FILEFINDBUF> block;
     block.reserve(FOUND_BLOCK);
     do {
       block.push_back(found);
       if (block.size() == FOUND_BLOCK) {
-        add_entries(block, &bytes_used);
+        add_entries(block, &result.bytes_used);
         block.clear();
       }
       count = 1;
     } while (DosFindNext(handle, &found, sizeof found, &count) == NO_ERROR && count != 0);
-    add_entries(block, &bytes_used);
+    add_entries(block, &result.bytes_used);
+    DosFindClose(handle, &result.failure);
   }
-  uint16_t closed = DosFindClose(handle);
-  if (result == NO_ERROR && closed != NO_ERROR) scan_error = closed;
-  return bytes_used;
+  return result;
 }

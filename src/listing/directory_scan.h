@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <deque>
 
+#include "search_request.h"
+#include "services.h"
+
 inline constexpr uint8_t CAT_HIDDEN_SYSTEM = 1;
 inline constexpr uint8_t CAT_DIRECTORY = 2;
 inline constexpr uint8_t CAT_FILE = 3;
@@ -24,14 +27,17 @@ struct DirEntry {
 extern std::deque<DirEntry> entry_table;
 extern uint32_t entry_count;
 
-// NO_ERROR after a scan that found its directory and read it whole (whether or not anything
-// matched); otherwise why not: the drive or directory is not there (ERROR_INVALID_DRIVE,
-// ERROR_PATH_NOT_FOUND), a component is not a directory (ERROR_DIRECTORY), or the directory
-// could not be reached or read, or not all of it.
-extern uint16_t scan_error;
+// What a scan found: the bytes used, the sum of the sizes of all entries that are not
+// directories (held at 2^64 - 1 should it pass that), and, where the directory was not found and
+// read whole (whether or not anything matched), why not: the drive or directory is not there
+// (ERROR_INVALID_DRIVE, ERROR_PATH_NOT_FOUND), a component is not a directory (ERROR_DIRECTORY),
+// or the directory could not be reached or read, or not all of it.
+struct ScanResult {
+  uint64_t bytes_used = 0;
+  Failure failure;
+};
 
-// Fills entry_table and entry_count from the entries matching spec (hidden, system and
-// directory entries included) and returns the bytes used: the sum of the sizes of all entries
-// that are not directories, held at 2^64 - 1 should it pass that. A specification whose drive
-// or directory cannot be reached, or that matches nothing, gives an empty table.
-uint64_t scan_directory(const char* spec);
+// Fills entry_table and entry_count from the entries the request selects (hidden, system and
+// directory entries included). A request whose drive or directory cannot be reached, or that
+// matches nothing, gives an empty table.
+ScanResult scan_directory(const SearchRequest& request);

@@ -1,40 +1,40 @@
 #include "search_spec.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-
-#include "services.h"
-
-uint16_t current_directory_error = NO_ERROR;
+#include <vector>
 
 namespace {
 
-// Upper-cases a-z, and writes every separator as the backslash the specification shows.
-void normalise(std::string& text) {
+// Host text as the specification shows it: CP437, a-z upper-cased, every separator "\".
+std::string shown(std::string_view host_text) {
+  std::string text = cp437_from_host(host_text);
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (c == '/') c = '\\';
   }
+  return text;
 }
 
-// The current directory of the current drive as the drive names it, or empty with *error set.
-std::string current_directory(uint16_t* error) {
-  std::array<char, MAX_PATH_TEXT + 1> buffer{};
+// The current directory of the current drive as the drive names it, with a backslash before
+// and, but at the root, after it; failure says why where it cannot be named.
+std::string current_directory(size_t longest, Failure* failure) {
+  std::vector<char> buffer(std::min<size_t>(longest + 1, 0xFFFF));
   uint16_t length = static_cast<uint16_t>(buffer.size());
-  *error = DosQCurDir(0, buffer.data(), &length);
-  return *error == NO_ERROR ? std::string(buffer.data()) : std::string();
+  if (DosQCurDir(0, buffer.data(), &length, failure) != NO_ERROR) return "\\";
+  std::string text = "\\";
+  text += buffer.data();
+  if (text.size() > 1) text += '\\';
+  return text;
 }
 
-// Makes the name and extension the pattern of every entry, "*.*".
-void match_everything(PathParts& parts) {
-  parts.name.assign(1, '*');
-  parts.extension.assign(1, '.');
-  parts.extension.push_back('*');
-}
+}  // namespace
 
-// Splits what follows the drive into directory and final component, name and extension.
-void split_rest(std::string_view path, PathParts& parts) {
+PathParts split_path(std::string_view path) {
+  PathParts parts;
+  if (path.size() >= 2 && path[1] == ':') {
+    parts.drive = path.substr(0, 2);
+    path.remove_prefix(2);
+  }
   // A loop of its own: find_last_of searches its set of two once per character.
   size_t separator = std::string_view::npos;
   for (size_t i = path.size(); i-- > 0;)
@@ -47,28 +47,9 @@ void split_rest(std::string_view path, PathParts& parts) {
     parts.directory = path.substr(0, separator + 1);
     final_component = path.substr(separator + 1);
   }
-  // Nothing is cut to 8.3 here: a long final component becomes a directory whole, or is looked
-  // up as a host name before the search matches it as an 8+3 pattern.
   size_t dot = final_component.rfind('.');
-  if (dot != std::string_view::npos) {
-    parts.name = final_component.substr(0, dot);
-    parts.extension = final_component.substr(dot);
-  } else {
-    parts.name = final_component;
-  }
-}
-
-}  // namespace
-
-bool names_drive(std::string_view argument) { return argument.size() >= 2 && argument[1] == ':'; }
-
-PathParts split_path(std::string_view path) {
-  PathParts parts;
-  if (names_drive(path)) {
-    parts.drive = path.substr(0, 2);
-    path.remove_prefix(2);
-  }
-  split_rest(path, parts);
+  parts.name = final_component.substr(0, dot);
+  if (dot != std::string_view::npos) parts.extension = final_component.substr(dot);
   return parts;
 }
 
@@ -91,83 +72,39 @@ std::string join_path(std::string_view drive, std::string_view directory, std::s
   return path;
 }
 
-const char* resolve_search_spec(std::string& argument, SpecStatus* status) {
-  static std::array<char, MAX_PATH_TEXT + 1> result;
-  normalise(argument);
-  PathParts parts = split_path(argument);
-
+SearchSpec resolve_search_spec(const SearchRequest& request, size_t longest) {
+  SearchSpec spec;
   uint16_t drive = 0;
   uint32_t drive_map = 0;
   DosQCurDisk(&drive, &drive_map);
 
-  uint16_t cwd_error = NO_ERROR;
-  std::string current;
-  if (names_drive(argument)) {
-    current.assign(1, argument[0]);
-    current += ":\\";
-    DosSelectDisk(static_cast<uint16_t>(static_cast<uint8_t>(argument[0]) - 0x40));
-    current += current_directory(&cwd_error);
+  // The current directory of the drive named (made current meanwhile: a drive that is not
+  // there cannot be, and the current drive's directory is named instead), or of the current one.
+  std::string letter = request.drive.empty() ? std::string(1, static_cast<char>(0x40 + drive))
+                                             : shown(request.drive);
+  std::string here;
+  if (!request.drive.empty()) {
+    DosSelectDisk(static_cast<uint16_t>(static_cast<uint8_t>(letter[0]) - 0x40));
+    here = current_directory(longest, &spec.current_directory);
     DosSelectDisk(drive);
   } else {
-    current.assign(1, static_cast<char>(0x40 + drive));
-    current += ":\\";
-    current += current_directory(&cwd_error);
+    here = current_directory(longest, &spec.current_directory);
   }
-  if (current.size() > 3) current += "\\*.*";
-  PathParts here = split_path(current);
 
-  bool uses_current = false;
-  if (parts.name.empty() && parts.extension.empty()) match_everything(parts);
-  if (parts.extension.empty()) {
-    if (parts.directory.empty()) {
-      parts.directory = here.directory;
-      uses_current = true;
-    }
-    parts.directory += parts.name;
-    parts.directory += '\\';
-    parts.name.clear();
+  const bool uses_current = request.directory.empty();
+  std::string typed = request.directory;
+  if (!request.subdirectory.empty()) {
+    typed += request.subdirectory;
+    typed += '\\';
   }
-  if (parts.drive.empty()) parts.drive = here.drive;
-  if (parts.directory.empty()) {
-    parts.directory = here.directory;
-    uses_current = true;
-  }
-  if (parts.name.empty() && parts.extension.empty()) match_everything(parts);
-  std::string spec = join_path(parts.drive, parts.directory, parts.name, parts.extension);
+  spec.drive = letter.substr(0, 1) + ":";
+  spec.place = spec.drive + (uses_current ? here : std::string()) + shown(typed);
+  spec.text = spec.place + shown(request.final_component);
 
-  SpecStatus outcome = SpecStatus::ok;
-  if (uses_current && cwd_error == ERROR_BUFFER_OVERFLOW) outcome = SpecStatus::too_long;
-  current_directory_error = NO_ERROR;
-  if (uses_current && cwd_error != NO_ERROR && cwd_error != ERROR_BUFFER_OVERFLOW) {
-    outcome = SpecStatus::no_current_directory;
-    current_directory_error = cwd_error;
-  }
-  if (spec.size() > MAX_PATH_TEXT) {
-    outcome = SpecStatus::too_long;
-    spec.resize(MAX_PATH_TEXT);
-  }
-  if (status) *status = outcome;
-  std::memcpy(result.data(), spec.c_str(), spec.size() + 1);
-  return result.data();
-}
-
-std::string drive_search_spec(std::string_view argument, std::string_view spec) {
-  // The first ":" of an argument that names a drive ends its first character, however many
-  // bytes that character takes in host text.
-  size_t colon = argument.find(':');
-  std::string_view rest = argument;
-  if (colon != std::string_view::npos &&
-      names_drive(cp437_from_host(argument.substr(0, colon + 1))))
-    rest.remove_prefix(colon + 1);
-  PathParts parts;
-  split_rest(rest, parts);
-  if (parts.name.empty() && parts.extension.empty()) match_everything(parts);
-  if (parts.extension.empty()) {
-    parts.directory += parts.name;
-    parts.directory += '\\';
-    parts.name.clear();
-    match_everything(parts);
-  }
-  std::string drive = spec.empty() ? std::string() : std::string(spec.substr(0, 1));
-  return join_path(drive, parts.directory, parts.name, parts.extension);
+  uint16_t error = spec.current_directory.code;
+  if (uses_current && error == ERROR_BUFFER_OVERFLOW) spec.status = SpecStatus::too_long;
+  if (uses_current && error != NO_ERROR && error != ERROR_BUFFER_OVERFLOW)
+    spec.status = SpecStatus::no_current_directory;
+  if (spec.text.size() > longest) spec.status = SpecStatus::too_long;
+  return spec;
 }

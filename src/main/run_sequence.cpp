@@ -34,11 +34,10 @@ void write_lines(std::string_view text) {
 }
 
 // The line that says why a search found no directory to list.
-std::string search_failure(const std::string& spec, uint16_t error) {
-  PathParts parts = split_path(spec);
-  if (error == ERROR_INVALID_DRIVE) return "drive " + parts.drive + " does not exist";
-  if (error == ERROR_PATH_NOT_FOUND) return parts.drive + parts.directory + ": no such directory";
-  return "cannot read " + parts.drive + parts.directory + ": " + describe_error(error);
+std::string search_failure(const SearchSpec& spec, const Failure& failure) {
+  if (failure.code == ERROR_INVALID_DRIVE) return "drive " + spec.drive + " does not exist";
+  if (failure.code == ERROR_PATH_NOT_FOUND) return spec.place + ": no such directory";
+  return "cannot read " + spec.place + ": " + failure_reason(failure);
 }
 
 }  // namespace
@@ -68,9 +67,10 @@ ExitStatus run_sequence(std::string_view argument) {
   mode.col = 80;
   VioSetMode(&mode);
 
-  std::string shown = cp437_from_host(argument);
-  if (shown.size() > MAX_PATH_TEXT)
-    return refuse("the argument is longer than " + std::to_string(MAX_PATH_TEXT) + " characters");
+  uint32_t longest = 0;
+  DosQSysInfo(QSV_MAX_PATH_LENGTH, &longest);
+  if (argument.size() > longest)
+    return refuse("the argument is longer than " + std::to_string(longest) + " bytes");
 
   uint16_t rows = std::min<uint16_t>(mode.row, 255);
   if (rows < MIN_ROWS)
@@ -78,34 +78,38 @@ ExitStatus run_sequence(std::string_view argument) {
                   std::to_string(MIN_ROWS));
   last_row = static_cast<uint16_t>(rows - 1);
 
+  SearchRequest request = parse_search_request(argument, path_forms());
+  if (request.network)
+    return refuse(
+        "the argument is a network path: name a drive and directory (C:\\...), or map the "
+        "share to a drive letter");
   uint16_t drive = 0;
   uint32_t drive_map = 0;
   DosQCurDisk(&drive, &drive_map);
-  if (drive == 0 && !names_drive(shown))
+  if (drive == 0 && request.drive.empty())
     return refuse(
         "the current directory is on no drive (a network path): name a drive and directory "
         "(C:\\...), or map the share to a drive letter");
 
-  SpecStatus status = SpecStatus::ok;
-  std::string spec = resolve_search_spec(shown, &status);
-  if (status == SpecStatus::too_long)
-    return refuse("the search specification would be longer than " + std::to_string(MAX_PATH_TEXT) +
+  SearchSpec spec = resolve_search_spec(request, longest);
+  if (spec.status == SpecStatus::too_long)
+    return refuse("the search specification would be longer than " + std::to_string(longest) +
                   " characters");
-  if (status == SpecStatus::no_current_directory)
-    return refuse(current_directory_error == ERROR_PATH_NOT_FOUND
+  if (spec.status == SpecStatus::no_current_directory)
+    return refuse(spec.current_directory.code == ERROR_PATH_NOT_FOUND
                       ? std::string("the current directory no longer exists")
                       : "the current directory cannot be named: " +
-                            describe_error(current_directory_error));
+                            failure_reason(spec.current_directory));
 
-  // The header shows the specification in CP437; the drive searches the argument as typed.
-  uint64_t bytes_used = scan_directory(drive_search_spec(argument, spec).c_str());
+  // The header shows the specification in CP437; the drive searches the request as typed.
+  ScanResult scan = scan_directory(request);
   order_table.resize(entry_count);
   std::iota(order_table.begin(), order_table.end(), 0u);
   sort_listing();
-  draw_header(spec);
-  if (draw_listing(spec) == ListingEnd::aborted) return EXIT_ABORTED;
-  draw_summary(spec, bytes_used);
+  draw_header(spec.text);
+  if (draw_listing(spec.text) == ListingEnd::aborted) return EXIT_ABORTED;
+  draw_summary(spec.text, scan.bytes_used);
 
-  if (scan_error != NO_ERROR) return refuse(search_failure(spec, scan_error));
+  if (scan.failure.code != NO_ERROR) return refuse(search_failure(spec, scan.failure));
   return EXIT_LISTED;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "search_request.h"
 #include "services.h"
 
 // The cell screen the video services draw on. Displays read it; only the video services write.
@@ -55,25 +56,19 @@ class Keyboard {
   virtual uint16_t char_in(KBDKEYINFO* key) = 0;
 };
 
-// Why a backend could not do what it was asked: the service error code, and, where no code
-// says it (the host's failure is none the codes name), the host's own words for it.
-struct Failure {
-  uint16_t code = NO_ERROR;
-  std::string reason;
-};
-
-// What a backend answers: a value, or the service error code that says why there is none (and
-// the host's words where the code does not say it, as in Failure).
+// What a backend answers: a value, or the failure that says why there is none.
 template <typename T>
 struct Answer {
   T value{};
   uint16_t error = NO_ERROR;
-  std::string reason;
+  std::string call;
+  std::string words;
 
   Answer() = default;
-  Answer(T v, uint16_t code = NO_ERROR) : value(std::move(v)), error(code) {}      // NOLINT
-  Answer(const Failure& failure) : error(failure.code), reason(failure.reason) {}  // NOLINT
-  Failure failure() const { return Failure{error, reason}; }
+  Answer(T v, uint16_t code = NO_ERROR) : value(std::move(v)), error(code) {}  // NOLINT
+  Answer(const Failure& failure)                                               // NOLINT
+      : error(failure.code), call(failure.call), words(failure.words) {}
+  Failure failure() const { return Failure{error, call, words}; }
 };
 
 // One entry a search found.
@@ -110,13 +105,12 @@ struct DriveSpace {
 class Drives {
  public:
   virtual ~Drives() = default;
-  // A search of the directory spec names (host text: drive, directory, final component: an 8+3
-  // pattern or a name; a directory without a leading separator, or none, is relative to the
-  // drive's current directory). An error when the drive or directory cannot be reached or read at
-  // all (ERROR_INVALID_DRIVE, ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY for a component that is not a
-  // directory, ERROR_ACCESS_DENIED, ERROR_READ_FAULT, ...); a directory without a match gives
-  // a search that finds nothing.
-  virtual Answer<std::unique_ptr<DirectorySearch>> find(std::string_view spec, uint16_t attr) = 0;
+  // A search of the directory a request names. An error when the drive or directory cannot be
+  // reached or read at all (ERROR_INVALID_DRIVE, ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY for a
+  // component that is not a directory, ERROR_ACCESS_DENIED, ERROR_READ_FAULT, ...); a directory
+  // without a match gives a search that finds nothing.
+  virtual Answer<std::unique_ptr<DirectorySearch>> find(const SearchRequest& request,
+                                                        uint16_t attr) = 0;
   virtual uint16_t current_drive() = 0;
   // Bit 0 stands for A.
   virtual uint32_t drive_map() = 0;
@@ -139,6 +133,10 @@ class System {
   virtual std::string cp437_from_host(std::string_view text) const = 0;
   // The ways of the host's shells; POSIX shells' unless the host says otherwise.
   virtual ShellConvention shell_convention() const { return ShellConvention::posix; }
+  // The forms of path the host's users type; POSIX paths unless the host says otherwise.
+  virtual PathForms path_forms() const { return PathForms::posix; }
+  // The longest path the host takes, in bytes of host text.
+  virtual uint32_t max_path_length() const = 0;
 };
 
 struct Backends {

@@ -13,15 +13,12 @@ namespace {
 // The searches under way, by handle.
 std::map<HDIR, std::unique_ptr<DirectorySearch>> searches;
 
-// The last failure a drive service reported, with the host's own words for it where it gave
-// them.
-Failure last_failure;
-
-// A drive backend's failure as a service result, its words kept for describe_error.
-uint16_t reported(const Failure& failure) {
-  if (failure.code != NO_ERROR) last_failure = failure;
+// A drive backend's failure as a service result, said where the caller asked why.
+uint16_t reported(const Failure& failure, Failure* why) {
+  if (why && failure.code != NO_ERROR) *why = failure;
   return failure.code;
 }
+
 HDIR next_handle = 1;
 
 HDIR new_handle() {
@@ -45,13 +42,9 @@ void fill(FILEFINDBUF* buffer, const FoundEntry& entry) {
 
 }  // namespace
 
-void forget_searches() {
-  searches.clear();
-  last_failure = Failure{};
-}
+void forget_searches() { searches.clear(); }
 
 std::string describe_error(uint16_t code) {
-  if (code == last_failure.code && !last_failure.reason.empty()) return last_failure.reason;
   switch (code) {
     case NO_ERROR: return "No error";
     case ERROR_FILE_NOT_FOUND: return "No such file";
@@ -73,19 +66,25 @@ std::string describe_error(uint16_t code) {
   }
 }
 
-uint16_t DosFindFirst(const char* spec, HDIR* handle, uint16_t attr, FILEFINDBUF* buffer,
-                      uint16_t length, uint16_t* count, uint32_t reserved) {
-  if (length != sizeof(FILEFINDBUF) || *count != 1 || reserved != 0 || *handle != HDIR_CREATE)
+std::string failure_reason(const Failure& failure) {
+  if (failure.code != ERROR_GEN_FAILURE || failure.words.empty())
+    return describe_error(failure.code);
+  return failure.call.empty() ? failure.words : failure.words + " (" + failure.call + ")";
+}
+
+uint16_t DosFindFirst(const SearchRequest& spec, HDIR* handle, uint16_t attr, FILEFINDBUF* buffer,
+                      uint16_t length, uint16_t* count, Failure* failure) {
+  if (length != sizeof(FILEFINDBUF) || *count != 1 || *handle != HDIR_CREATE)
     return ERROR_INVALID_PARAMETER;
   *count = 0;
   Answer<std::unique_ptr<DirectorySearch>> search = installed_backends().drives->find(spec, attr);
-  if (search.error != NO_ERROR) return reported(search.failure());
+  if (search.error != NO_ERROR) return reported(search.failure(), failure);
   std::optional<FoundEntry> first = search.value->next();
   if (!first) {
     // Nothing matched; a directory read that failed part of the way says so here, since no
     // handle is left for DosFindClose to report it.
-    Failure failure = search.value->read_failure();
-    return failure.code != NO_ERROR ? reported(failure) : ERROR_NO_MORE_FILES;
+    Failure stopped = search.value->read_failure();
+    return stopped.code != NO_ERROR ? reported(stopped, failure) : ERROR_NO_MORE_FILES;
   }
   fill(buffer, *first);
   *handle = new_handle();
@@ -106,10 +105,10 @@ uint16_t DosFindNext(HDIR handle, FILEFINDBUF* buffer, uint16_t length, uint16_t
   return NO_ERROR;
 }
 
-uint16_t DosFindClose(HDIR handle) {
+uint16_t DosFindClose(HDIR handle, Failure* failure) {
   auto it = searches.find(handle);
   if (it == searches.end()) return ERROR_INVALID_HANDLE;
-  uint16_t result = reported(it->second->read_failure());
+  uint16_t result = reported(it->second->read_failure(), failure);
   searches.erase(it);
   return result;
 }
@@ -123,13 +122,13 @@ uint16_t DosQCurDisk(uint16_t* drive, uint32_t* drive_map) {
 
 uint16_t DosSelectDisk(uint16_t drive) { return installed_backends().drives->select_drive(drive); }
 
-uint16_t DosQCurDir(uint16_t drive, char* buffer, uint16_t* length) {
+uint16_t DosQCurDir(uint16_t drive, char* buffer, uint16_t* length, Failure* failure) {
   Answer<std::string> current = installed_backends().drives->current_directory(drive);
-  if (current.error != NO_ERROR) return reported(current.failure());
+  if (current.error != NO_ERROR) return reported(current.failure(), failure);
   const std::string& text = current.value;
   if (text.size() + 1 > *length) {
     *length = static_cast<uint16_t>(std::min<size_t>(text.size() + 1, 0xFFFF));
-    return ERROR_BUFFER_OVERFLOW;
+    return reported(Failure{ERROR_BUFFER_OVERFLOW}, failure);
   }
   std::memcpy(buffer, text.c_str(), text.size() + 1);
   *length = static_cast<uint16_t>(text.size());
@@ -140,7 +139,7 @@ uint16_t DosQFSInfo(uint16_t drive, uint16_t level, FSALLOCATE* info, uint16_t l
   if (level != 1 || length != sizeof(FSALLOCATE)) return ERROR_INVALID_PARAMETER;
   *info = FSALLOCATE{};
   Answer<DriveSpace> space = installed_backends().drives->space(drive);
-  if (space.error != NO_ERROR) return reported(space.failure());
+  if (space.error != NO_ERROR) return space.error;
   const DriveSpace& figures = space.value;
   info->idFileSystem = figures.file_system_id;
   // Sectors of 512 bytes where the unit is made of them, else one sector the size of the unit.
@@ -171,3 +170,11 @@ std::string cp437_from_host(std::string_view text) {
 }
 
 ShellConvention shell_convention() { return installed_backends().system->shell_convention(); }
+
+PathForms path_forms() { return installed_backends().system->path_forms(); }
+
+uint16_t DosQSysInfo(uint16_t index, uint32_t* value) {
+  if (index != QSV_MAX_PATH_LENGTH) return ERROR_INVALID_PARAMETER;
+  *value = installed_backends().system->max_path_length();
+  return NO_ERROR;
+}

@@ -9,7 +9,7 @@ const Backends& installed_backends();
 // Makes a set of backends the installed one.
 void set_installed_backends(const Backends& backends);
 
-// Ends every search under way and forgets the last failure (new backends were installed).
+// Ends every search under way (new backends were installed).
 void forget_searches();
 
 // Asks the display to show the screen now.

@@ -1,6 +1,6 @@
 // The video, keyboard and control-program services the program is written against.
 //
-// Every service is a plain function that reaches the installed backends (backend.h). Results
+// Every service is a plain function that reaches the installed backends (backends.h). Results
 // are error codes: NO_ERROR (0) on success, one of the ERROR_ codes below otherwise. Rows and
 // columns count from 0.
 #pragma once
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Error codes returned by the services.
 inline constexpr uint16_t NO_ERROR = 0;
@@ -29,10 +30,27 @@ inline constexpr uint16_t ERROR_CANT_RESOLVE_FILENAME = 1921;  // a loop of link
 inline constexpr uint16_t ERROR_KBD_NO_INPUT = 447;
 inline constexpr uint16_t ERROR_VIO_MODE = 355;
 
-// A short human-readable reason for an error code ("Permission denied"): the host's own words
-// where the last failure a drive service reported with that code came with them (a failure no
-// code names, such as a stale network file handle), else the code's own text.
+// A short human-readable reason for an error code: the code's own text ("Permission denied").
 std::string describe_error(uint16_t code);
+
+// Why a service could not do what it was asked: the error code, the host call that failed
+// (empty where no call did: a name that names nothing is the search's own finding) and the
+// host's own words for the failure (empty where it gave none).
+struct Failure {
+  Failure() = default;
+  explicit Failure(uint16_t error, std::string host_call = {}, std::string host_words = {})
+      : code(error), call(std::move(host_call)), words(std::move(host_words)) {}
+
+  uint16_t code = NO_ERROR;
+  std::string call;
+  std::string words;
+};
+
+// The reason a message gives for a failure: where no code names it (ERROR_GEN_FAILURE), the
+// host's words and the call ("Stale file handle (openat)"); else the code's own text.
+std::string failure_reason(const Failure& failure);
+
+struct SearchRequest;
 
 // ---------------------------------------------------------------------------------------------
 // Video
@@ -149,24 +167,26 @@ struct FILEFINDBUF {
 using HDIR = uint16_t;
 inline constexpr HDIR HDIR_CREATE = 0xFFFF;
 
-// Starts a search for the entries matching spec (host text: drive, directory, and a final
-// component that is an 8+3 pattern or an entry's host name; a directory that does not start
-// with a separator is the drive's current directory's). An entry whose
-// hidden, system or directory bits are not all in attr is passed over. handle must be
-// HDIR_CREATE and receives the new search's handle; count must be 1 on input and is set to the
-// number of entries placed in buffer. When nothing matches, count is 0, the result is
-// ERROR_NO_MORE_FILES and no handle stays open. A drive or directory that does not exist gives
-// ERROR_INVALID_DRIVE or ERROR_PATH_NOT_FOUND; a directory that exists but cannot be read gives
-// ERROR_ACCESS_DENIED or ERROR_READ_FAULT. length must be sizeof(FILEFINDBUF).
-uint16_t DosFindFirst(const char* spec, HDIR* handle, uint16_t attr, FILEFINDBUF* buffer,
-                      uint16_t length, uint16_t* count, uint32_t reserved);
+// Starts a search for the entries a request selects (drive, directory, and a final component
+// that is an 8+3 pattern or an entry's host name; a directory that does not start with a
+// separator is the drive's current directory's). An entry whose hidden, system or directory
+// bits are not all in attr is passed over. handle must be HDIR_CREATE and receives the new
+// search's handle; count must be 1 on input and is set to the number of entries placed in
+// buffer. When nothing matches, count is 0, the result is ERROR_NO_MORE_FILES and no handle
+// stays open. A drive or directory that does not exist gives ERROR_INVALID_DRIVE or
+// ERROR_PATH_NOT_FOUND; a directory that exists but cannot be read gives ERROR_ACCESS_DENIED or
+// ERROR_READ_FAULT. length must be sizeof(FILEFINDBUF). Where failure is given, it says, for
+// every result but NO_ERROR and ERROR_NO_MORE_FILES, why: the code, the host call and its words.
+uint16_t DosFindFirst(const SearchRequest& spec, HDIR* handle, uint16_t attr, FILEFINDBUF* buffer,
+                      uint16_t length, uint16_t* count, Failure* failure);
 
 // The search's next entry; count 0 and ERROR_NO_MORE_FILES when there is none.
 uint16_t DosFindNext(HDIR handle, FILEFINDBUF* buffer, uint16_t length, uint16_t* count);
 
 // Ends a search and frees its handle. Reports a directory read that failed part of the way
-// through (ERROR_READ_FAULT), so a listing is not taken for complete when it is not.
-uint16_t DosFindClose(HDIR handle);
+// through (ERROR_READ_FAULT), so a listing is not taken for complete when it is not; where
+// failure is given, it says why.
+uint16_t DosFindClose(HDIR handle, Failure* failure = nullptr);
 
 // The current drive number (1 is A) and the map of existing drives (bit 0 is A). The drive is 0
 // when the current directory is on no drive (a network path).
@@ -179,8 +199,10 @@ uint16_t DosSelectDisk(uint16_t drive);
 // The current directory of a drive (0: the current drive), without drive letter and leading
 // backslash, empty at the root. *length holds the buffer's size on input; on success the text
 // is terminated and *length is its length. ERROR_BUFFER_OVERFLOW, with *length set to the size
-// needed, when it does not fit; ERROR_PATH_NOT_FOUND when the directory cannot be named.
-uint16_t DosQCurDir(uint16_t drive, char* buffer, uint16_t* length);
+// needed, when it does not fit; ERROR_PATH_NOT_FOUND when the directory cannot be named (it was
+// removed), another code when a directory on the way cannot be read. Where failure is given, it
+// says why for every result but NO_ERROR.
+uint16_t DosQCurDir(uint16_t drive, char* buffer, uint16_t* length, Failure* failure = nullptr);
 
 // The file-system allocation record (level 1).
 struct FSALLOCATE {
@@ -213,6 +235,10 @@ uint16_t DosGetDateTime(DATETIME* now);
 // The memory available to new work, in bytes.
 uint16_t DosMemAvail(uint64_t* bytes);
 
+// System values, by index.
+inline constexpr uint16_t QSV_MAX_PATH_LENGTH = 0;  // the longest path, in bytes of host text
+uint16_t DosQSysInfo(uint16_t index, uint32_t* value);
+
 // Host text (a command-line argument as the host gave it, in the host's own encoding) as the
 // screen shows it: CP437, each character CP437 cannot hold, each control character and each byte
 // not valid in that encoding as "_". One CP437 character stands for each host character.
@@ -223,6 +249,10 @@ std::string cp437_from_host(std::string_view text);
 // are "...", patterns are passed on as typed and paths have drive letters and backslashes.
 enum class ShellConvention { posix, windows };
 ShellConvention shell_convention();
+
+// The forms of path the host's users type (search_request.h).
+enum class PathForms;
+PathForms path_forms();
 
 // Puts one line of text (CP437, no line feed) on standard error. On a terminal the line
 // appears once the listing is complete and the terminal is given back.

@@ -26,13 +26,24 @@ int fuzz_search_spec(const uint8_t* data, size_t size) {
   }();
   (void)fake;
   // A command-line argument ends at its first NUL.
-  std::string argument(reinterpret_cast<const char*>(data), std::min<size_t>(size, MAX_PATH_TEXT));
+  constexpr size_t LONGEST = 259;
+  std::string argument(reinterpret_cast<const char*>(data), std::min<size_t>(size, LONGEST));
   argument.resize(argument.find('\0') == std::string::npos ? argument.size() : argument.find('\0'));
-  SpecStatus status;
-  std::string spec = resolve_search_spec(argument, &status);
-  fuzz_check(spec.size() <= MAX_PATH_TEXT, "specification within the limit");
-  for (char c : argument) fuzz_check(c < 'a' || c > 'z', "argument upper-cased");
-  if (status == SpecStatus::ok) fuzz_check(spec.size() >= 2 && spec[1] == ':', "a drive first");
+  for (PathForms forms : {PathForms::posix, PathForms::windows}) {
+    SearchRequest request = parse_search_request(argument, forms);
+    fuzz_check(!request.final_component.empty(), "a final component");
+    fuzz_check(request.subdirectory.find('.') == std::string::npos, "a subdirectory has no dot");
+    fuzz_check(request.directory.empty() || request.directory.back() == '\\' ||
+                   request.directory.back() == '/',
+               "a directory up to its last separator");
+    if (request.network) continue;
+    SearchSpec spec = resolve_search_spec(request, LONGEST);
+    if (spec.status != SpecStatus::ok) continue;
+    fuzz_check(spec.text.size() <= LONGEST, "specification within the limit");
+    fuzz_check(spec.text.size() >= 2 && spec.text[1] == ':', "a drive first");
+    fuzz_check(spec.text.starts_with(spec.place), "the place the specification names");
+    for (char c : spec.text) fuzz_check((c < 'a' || c > 'z') && c != '/', "shown upper-cased");
+  }
   return 0;
 }
 

@@ -1,6 +1,6 @@
 // The argument users type, resolved and searched on a real directory tree made for the run: the
-// program's own resolution (resolve_search_spec, drive_search_spec) and scan (scan_directory on
-// the host's drive C:), checked against an independent reading of the tree.
+// program's own resolution (parse_search_request, resolve_search_spec) and scan (scan_directory
+// on the host's drive C:), checked against an independent reading of the tree.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +21,7 @@
 #include "drive.h"
 #include "fake_platform.h"
 #include "fuzz_targets.h"
+#include "search_request.h"
 #include "search_spec.h"
 #include "short_names.h"
 #include "short_pattern.h"
@@ -244,7 +245,7 @@ std::string within_parent(std::string argument, const std::string& tree) {
   std::string drive;
   size_t colon = argument.find(':');
   // The fake system's host text is UTF-8.
-  if (colon != std::string::npos && names_drive(cp437_from_utf8(argument.substr(0, colon + 1)))) {
+  if (colon != std::string::npos && cp437_from_utf8(argument.substr(0, colon)).size() == 1) {
     drive = argument.substr(0, colon + 1);
     argument.erase(0, drive.size());
   }
@@ -285,18 +286,16 @@ Outcome search(const std::string& argument, bool unprivileged) {
   PosixDrives drives;
   install_backends(Backends{&fake.display, &fake.keyboard, &drives, &fake.system});
   Outcome outcome;
-  std::string shown = cp437_from_host(argument);
-  if (shown.size() > MAX_PATH_TEXT) {
-    outcome.status = SpecStatus::too_long;
-    return outcome;
-  }
-  outcome.spec = resolve_search_spec(shown, &outcome.status);
+  SearchRequest request = parse_search_request(argument, PathForms::posix);
+  SearchSpec spec = resolve_search_spec(request, fake.system.longest);
+  outcome.spec = spec.text;
+  outcome.status = spec.status;
   if (outcome.status != SpecStatus::ok) return outcome;
-  outcome.searched = drive_search_spec(argument, outcome.spec);
+  outcome.searched = search_text(request, 3);
   if (unprivileged && (setegid(NOBODY) != 0 || seteuid(NOBODY) != 0)) std::abort();
-  scan_directory(outcome.searched.c_str());
+  ScanResult scan = scan_directory(request);
   if (unprivileged && (seteuid(0) != 0 || setegid(0) != 0)) std::abort();
-  outcome.error = scan_error;
+  outcome.error = scan.failure.code;
   for (const DirEntry& entry : entry_table) outcome.listed.emplace_back(entry.name_text.data());
   return outcome;
 }
@@ -378,7 +377,15 @@ int fuzz_tree_search(const uint8_t* data, size_t size) {
   fuzz_check(distinct.size() == listed.size(), "each entry listed once");
   bool real = false;
   for (const Node* dir : here) {
-    if (!dir->readable || !dir->passable) continue;
+    if (!dir->passable) continue;
+    if (!dir->readable) {
+      // Only an entry named exactly is found, by the name it would have alone there.
+      for (const Node::Entry& entry : dir->entries)
+        real = real ||
+               (is_host_name_lookup(final) && entry.host == final &&
+                listed == std::multiset<std::string>{std::string(short_name_alone(final).view())});
+      continue;
+    }
     for (const std::multiset<std::string>& possible : selections(dir, final))
       real = real || possible == listed;
   }

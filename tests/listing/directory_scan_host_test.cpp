@@ -5,7 +5,7 @@
 
 #include "directory_scan.h"
 #include "host.h"
-#include "search_spec.h"
+#include "search_request.h"
 #include "temp_dir.h"
 
 namespace {
@@ -19,9 +19,7 @@ TEST(DirectoryScan, RealDirectoryThroughTheHostDrive) {
   tmp.file("Small.C", 10);
   WorkingDirectory here(tmp.path());
   std::unique_ptr<Host> host = start_host(0, nullptr);
-  std::string argument;
-  std::string spec = resolve_search_spec(argument);
-  uint64_t used = scan_directory(spec.c_str());
+  uint64_t used = scan_directory(parse_search_request("", PathForms::posix)).bytes_used;
   EXPECT_EQ(entry_count, 604u);
   EXPECT_EQ(used, 599u * 600 / 2 + (5ull << 30) + 10);
   bool saw_huge = false;
@@ -31,8 +29,7 @@ TEST(DirectoryScan, RealDirectoryThroughTheHostDrive) {
       EXPECT_STREQ(entry_table[i].size_text.data(), "    5,120M");
     }
   EXPECT_TRUE(saw_huge);
-  std::string pattern = spec.substr(0, spec.size() - 1) + "C";
-  scan_directory(pattern.c_str());
+  scan_directory(parse_search_request("*.C", PathForms::posix));
   ASSERT_EQ(entry_count, 1u);
   EXPECT_EQ(name_of(0), "SMALL   .C ");
   host->finish();

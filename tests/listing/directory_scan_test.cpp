@@ -18,7 +18,8 @@ TEST(DirectoryScan, KindsColoursAndTexts) {
       {"HIDDIR", 0x12, 0},       {"SYSDIR", 0x14, 4096},
       {"X.Y", 0x04, 4294967296},
   };
-  uint64_t used = scan_directory("C:\\OS2\\*.*");
+  ScanResult scan = scan_directory(request_of("C:\\OS2\\*.*"));
+  uint64_t used = scan.bytes_used;
   ASSERT_EQ(entry_count, 11u);  // with "." and ".."
   EXPECT_EQ(used, 1234u + 999999999u + 5 + 1000000000u + 7 + 4096 + 4294967296u);
 
@@ -50,7 +51,7 @@ TEST(DirectoryScan, KindsColoursAndTexts) {
     EXPECT_STREQ(e.stamp_text.data(), " 3-07-89  1:07p") << rows[i].name_text;
   }
   EXPECT_EQ(fake.drives.open_searches(), 0);
-  EXPECT_EQ(scan_error, NO_ERROR);
+  EXPECT_EQ(scan.failure.code, NO_ERROR);
 }
 
 TEST(DirectoryScan, NothingFoundIsAnEmptyTableAndSaysWhy) {
@@ -60,19 +61,20 @@ TEST(DirectoryScan, NothingFoundIsAnEmptyTableAndSaysWhy) {
                                                     {"C:\\NOSUCH\\*.*", ERROR_PATH_NOT_FOUND},
                                                     {"Q:\\*.*", ERROR_INVALID_DRIVE}};
   for (const auto& [spec, error] : specs) {
-    EXPECT_EQ(scan_directory(spec), 0u) << spec;
+    ScanResult scan = scan_directory(request_of(spec));
+    EXPECT_EQ(scan.bytes_used, 0u) << spec;
     EXPECT_EQ(entry_count, 0u) << spec;
-    EXPECT_EQ(scan_error, error) << spec;
+    EXPECT_EQ(scan.failure.code, error) << spec;
   }
   EXPECT_EQ(fake.drives.open_searches(), 0);
 }
 
 TEST(DirectoryScan, ReportsADirectoryThatCannotBeRead) {
   FakePlatform fake;
-  fake.drives.drives[3].failure = Failure{ERROR_ACCESS_DENIED, {}};
-  scan_directory("C:\\*.*");
+  fake.drives.drives[3].failure = Failure{ERROR_ACCESS_DENIED};
+  ScanResult scan = scan_directory(request_of("C:\\*.*"));
   EXPECT_EQ(entry_count, 0u);
-  EXPECT_EQ(scan_error, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(scan.failure.code, ERROR_ACCESS_DENIED);
 }
 
 }  // namespace

@@ -14,9 +14,12 @@ struct TwoDrives : FakePlatform {
   }
 };
 
-std::string resolve(const std::string& argument, SpecStatus* status = nullptr) {
-  std::string text = argument;
-  return resolve_search_spec(text, status);
+// The specification the header shows for an argument, with the host's longest path.
+std::string resolve(const std::string& argument, SpecStatus* status = nullptr,
+                    size_t longest = 4095) {
+  SearchSpec spec = resolve_search_spec(parse_search_request(argument, PathForms::posix), longest);
+  if (status) *status = spec.status;
+  return spec.text;
 }
 
 TEST(SearchSpec, ResolvesTheTable) {
@@ -63,26 +66,24 @@ TEST(SearchSpec, RootOfTheCurrentDrive) {
   EXPECT_EQ(resolve(""), "C:\\*.*");
 }
 
-TEST(SearchSpec, UpperCasesTheArgumentInPlace) {
-  TwoDrives fake;
-  std::string argument = "d:sub\\x.txt";
-  resolve_search_spec(argument);
-  EXPECT_EQ(argument, "D:SUB\\X.TXT");
-}
-
 TEST(SearchSpec, LongPathsUpToTheLimit) {
   TwoDrives fake;
   std::string dir(250, 'A');
   SpecStatus status;
-  EXPECT_EQ(resolve("\\" + dir + "\\*.*", &status), "C:\\" + dir + "\\*.*");
+  EXPECT_EQ(resolve("\\" + dir + "\\*.*", &status, 259), "C:\\" + dir + "\\*.*");
   EXPECT_EQ(status, SpecStatus::ok);
-  resolve("\\" + std::string(254, 'A') + "\\*.*", &status);  // 261 characters
+  resolve("\\" + std::string(254, 'A') + "\\*.*", &status, 259);  // 261 characters
   EXPECT_EQ(status, SpecStatus::too_long);
   // A deep current directory, where it is used.
   fake.drives.drives[3].current.assign(30, std::string(8, 'D'));
-  resolve("", &status);
+  resolve("", &status, 259);
   EXPECT_EQ(status, SpecStatus::too_long);
-  EXPECT_EQ(resolve("\\X\\*.*", &status), "C:\\X\\*.*");
+  EXPECT_EQ(resolve("\\X\\*.*", &status, 259), "C:\\X\\*.*");
+  EXPECT_EQ(status, SpecStatus::ok);
+  // The host's own limit is what counts: PATH_MAX takes the deep one.
+  std::string deep = "C:\\";
+  for (int i = 0; i < 30; ++i) deep += std::string(8, 'D') + "\\";
+  EXPECT_EQ(resolve("", &status, 4095), deep + "*.*");
   EXPECT_EQ(status, SpecStatus::ok);
 }
 
@@ -105,21 +106,17 @@ TEST(SearchSpec, TheDriveSearchesTheArgumentAsTyped) {
       {"\u00e9:x", "\x82:x\\*.*"},
       {"1:", "1:*.*"},
   };
-  for (const auto& [argument, searched] : rows) {
-    std::string shown = cp437_from_host(argument);
-    std::string spec = resolve_search_spec(shown);
-    EXPECT_EQ(drive_search_spec(argument, spec), searched) << argument;
-  }
+  for (const auto& [argument, searched] : rows)
+    EXPECT_EQ(search_text(parse_search_request(argument, PathForms::posix), 3), searched)
+        << argument;
 }
 
 // A colon after the drive is part of the directory: "C:x:\\y" searches the directory x:\\y of the
 // current directory, the one the header names, never \\y from the root.
 TEST(SearchSpec, AColonAfterTheDriveIsPartOfTheDirectory) {
   TwoDrives fake;
-  std::string shown = "C:x:\\y";
-  std::string spec = resolve_search_spec(shown);
-  EXPECT_EQ(spec, "C:X:\\Y\\*.*");
-  EXPECT_EQ(drive_search_spec("C:x:\\y", spec), "C:x:\\y\\*.*");
+  EXPECT_EQ(resolve("C:x:\\y"), "C:X:\\Y\\*.*");
+  EXPECT_EQ(search_text(parse_search_request("C:x:\\y", PathForms::posix), 3), "C:x:\\y\\*.*");
 }
 
 TEST(SplitPath, PartsAndJoin) {

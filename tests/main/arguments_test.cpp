@@ -107,6 +107,28 @@ TEST(Arguments, HostNamesOfAnyLengthListWhatTheUserMeant) {
   }
 }
 
+// A name of 8.3 shape is a host name first, as any other is: readme.md beside README.md is
+// readme.md, not the short name README.MD that README.md holds.
+TEST(Arguments, AnExactHostNameFirstWhateverItsShape) {
+  TempDir tmp;
+  tmp.file("README.md", 12);
+  tmp.file("readme.md", 6);
+  tmp.dir("k\u00f6ln");  // köln, listed as K\u00f6LN beside K\u00d6LN
+  tmp.file("k\u00f6ln/inside.txt");
+  tmp.dir("K\u00d6LN");
+  const std::pair<std::string, const char*> rows[] = {
+      {"readme.md", "README~1.MD          6"},
+      {"README.md", "README  .MD         12"},
+      {"K\u00f6LN", "INSIDE  .TXT"},  // the short name the listing shows for köln
+  };
+  for (const auto& [argument, listed] : rows) {
+    ShellResult run = run_shell("cd " + quote(tmp.path()) + " && LC_ALL=C.UTF-8 " + BINARY + " " +
+                                quote(argument) + " | cat");
+    EXPECT_EQ(exit_code(run.status), 0) << argument << run.err;
+    EXPECT_NE(run.out.find(listed), std::string::npos) << argument << "\n" << run.out;
+  }
+}
+
 TEST(Arguments, NamesInEveryScriptListWhatTheyName) {
   TempDir tmp;
   tmp.dir("\u0424\u043e\u0442\u043e");  // Фото
@@ -152,6 +174,7 @@ TEST(Arguments, DirectoriesUnderAParentThatCanBePassedButNotRead) {
   tmp.dir("srv/site/sub");
   tmp.file("srv/site/sub/index.htm", 4);
   tmp.dir("srv/site/Web Site");
+  tmp.file("srv/site/visible.txt", 6);
   chmod((tmp.path() + "/srv/site").c_str(), 0711);
   const std::string program = quote(tmp.path() + "/corvane");
   struct Row {
@@ -165,6 +188,9 @@ TEST(Arguments, DirectoriesUnderAParentThatCanBePassedButNotRead) {
       {"srv/site/sub", "", 0, "in   3 Files."},
       {"srv/site/Web Site", "", 0, "\\SRV\\SITE\\WEBSIT~1\\*.*"},
       {"", "srv/site/WEBSIT~1", 2, "SRV\\SITE\\WEBSIT~1\\: Permission denied\n"},
+      // A file named exactly needs no read of its directory; a pattern does.
+      {"", "srv/site/visible.txt", 0, "VISIBLE .TXT         6"},
+      {"", "'srv/site/*.txt'", 2, "SRV\\SITE\\: Permission denied\n"},
   };
   for (const Row& row : rows) {
     ShellResult run = run_shell("cd " + quote(tmp.path() + "/" + row.where) + " && " + as_user +

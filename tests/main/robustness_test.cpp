@@ -155,9 +155,11 @@ TEST(Robustness, HostileArgumentsAndMessages) {
   PtyResult raw = run_on_pty({BINARY, hostile}, tmp.path(), TERMINAL_ENV);
   EXPECT_EQ(find_control_bytes(raw.output), "");
 
-  ShellResult refused = run_shell(BINARY + " " + quote(hostile + std::string(300, 'A')));
+  ShellResult refused = run_shell(BINARY + " " + quote(hostile + std::string(PATH_MAX, 'A')));
   EXPECT_EQ(exit_code(refused.status), 2);
-  EXPECT_NE(refused.err.find("longer than 259"), std::string::npos);
+  EXPECT_NE(refused.err.find("longer than " + std::to_string(PATH_MAX - 1) + " bytes"),
+            std::string::npos)
+      << refused.err;
   EXPECT_EQ(find_control_bytes(refused.err), "");
   EXPECT_EQ(refused.out, "");
 }
@@ -282,13 +284,14 @@ TEST(Robustness, DeepPathsAndLongArguments) {
   std::string deep = tmp.path();
   int fd = open(deep.c_str(), O_PATH | O_DIRECTORY);
   const std::string part(200, 'd');
-  // 8,000 characters, deeper than PATH_MAX; even by short names more than 259.
+  // 8,000 characters, deeper than PATH_MAX; by short names 360.
   for (int i = 0; i < 40; ++i) {
     ASSERT_EQ(mkdirat(fd, part.c_str(), 0755), 0);
     int next = openat(fd, part.c_str(), O_PATH | O_DIRECTORY);
     close(fd);
     fd = next;
   }
+  // Named by short names, the working directory fits the host's limit on paths.
   pid_t child = fork();
   if (child == 0) {
     if (fchdir(fd) != 0) _exit(99);
@@ -300,7 +303,7 @@ TEST(Robustness, DeepPathsAndLongArguments) {
   }
   int status;
   waitpid(child, &status, 0);
-  EXPECT_EQ(exit_code(status), 2);  // the specification would pass 259 characters
+  EXPECT_EQ(exit_code(status), 0);
   child = fork();
   if (child == 0) {
     if (fchdir(fd) != 0) _exit(99);
@@ -313,16 +316,30 @@ TEST(Robustness, DeepPathsAndLongArguments) {
   EXPECT_EQ(exit_code(status), 0);  // an absolute argument needs no current directory
   close(fd);
 
+  // A path of more than 259 characters, as a deep tree has them, named as the shell gives it.
+  tmp.dir("node_modules/" + std::string(120, 'n') + "/node_modules/" + std::string(120, 'm'));
+  tmp.file("node_modules/" + std::string(120, 'n') + "/node_modules/" + std::string(120, 'm') +
+           "/index.js");
+  const std::string long_path = tmp.path() + "/node_modules/" + std::string(120, 'n') +
+                                "/node_modules/" + std::string(120, 'm');
+  ASSERT_GT(long_path.size(), 259u);
+  ShellResult listed = run_shell(BINARY + " " + quote(long_path) + " | cat");
+  EXPECT_EQ(exit_code(listed.status), 0) << listed.err;
+  EXPECT_NE(listed.out.find("INDEX   .JS "), std::string::npos) << listed.out;
+  // The header's field holds the start and the end of the specification.
+  EXPECT_NE(listed.out.find("C:\\..." + std::string(53, 'M') + "\\*.*"), std::string::npos)
+      << listed.out;
+
   struct Row {
     std::string argument;
     int status;
   };
   const Row rows[] = {
-      // A dotless name is a directory, kept whole: 259 of them pass the specification's limit.
+      // A dotless name is a directory, kept whole, however long.
       {"", 0},
       {std::string(259, 'A'), 2},
       {std::string(260, 'A'), 2},
-      {std::string(5000, 'A'), 2},
+      {std::string(5000, 'A'), 2},  // longer than any path the host takes
       {"\\" + std::string(200, 'A') + ".TXT", 0},
       {"..\\..\\..\\..\\..\\..\\..\\..\\..\\..", 0},
       {"C:", 0},

@@ -15,7 +15,7 @@ TEST(RunSequence, RefusesBeforeDrawingAnything) {
   };
   const Row rows[] = {
       {"argument too long", std::string(260, 'A'), 25,
-       "corvane: the argument is longer than 259 characters"},
+       "corvane: the argument is longer than 259 bytes"},
       {"screen too short", "", 3, "corvane: the screen has 3 rows; it needs at least 4"},
       {"specification too long", "\\" + std::string(254, 'A') + "\\*.*", 25,
        "corvane: the search specification would be longer than 259 characters"},
@@ -23,6 +23,7 @@ TEST(RunSequence, RefusesBeforeDrawingAnything) {
   for (const Row& row : rows) {
     FakePlatform fake;
     fake.display.rows = row.rows;
+    fake.system.longest = 259;
     fake.install();
     EXPECT_EQ(run_sequence({row.argument}), EXIT_REFUSED) << row.name;
     EXPECT_EQ(fake.system.messages, std::vector<std::string>{row.message}) << row.name;
@@ -172,14 +173,14 @@ TEST(RunSequence, NarrowScreenBecomesEightyColumns) {
 
 TEST(RunSequence, UnreadableDirectoryIsReportedAfterTheListing) {
   FakePlatform fake;
-  fake.drives.drives[3].failure = Failure{ERROR_ACCESS_DENIED, {}};
+  fake.drives.drives[3].failure = Failure{ERROR_ACCESS_DENIED};
   EXPECT_EQ(run_sequence({"\\SECRET"}), EXIT_REFUSED);
   EXPECT_EQ(fake.system.messages,
             std::vector<std::string>{"corvane: cannot read C:\\SECRET\\: Permission denied"});
   EXPECT_EQ(fake.text()[1].substr(0, 11), "Bytes Used:");
   // Named as the header shows it, whichever separator was typed.
   FakePlatform typed;
-  typed.drives.drives[3].failure = Failure{ERROR_ACCESS_DENIED, {}};
+  typed.drives.drives[3].failure = Failure{ERROR_ACCESS_DENIED};
   EXPECT_EQ(run_sequence("c:/secret/"), EXIT_REFUSED);
   EXPECT_EQ(typed.system.messages,
             std::vector<std::string>{"corvane: cannot read C:\\SECRET\\: Permission denied"});
@@ -209,14 +210,14 @@ TEST(RunSequence, WhatIsNotThereIsAnEmptyListingAndAFailureButNoMatchIsAnAnswer)
 // A failure no service code names is told in the host's own words, as the drive gave them.
 TEST(RunSequence, AFailureOutsideTheCodesKeepsTheHostsWords) {
   FakePlatform fake;
-  fake.drives.drives[3].failure = Failure{ERROR_GEN_FAILURE, "Stale file handle (openat)"};
+  fake.drives.drives[3].failure = Failure{ERROR_GEN_FAILURE, "openat", "Stale file handle"};
   EXPECT_EQ(run_sequence("c:\\nfs"), EXIT_REFUSED);
   EXPECT_EQ(fake.system.messages,
             std::vector<std::string>{"corvane: cannot read C:\\NFS\\: Stale file handle (openat)"});
   // The words go with that failure only: another of the same code that came without them reads
   // as the code's own text.
   FakePlatform again;
-  again.drives.drives[3].failure = Failure{ERROR_GEN_FAILURE, {}};
+  again.drives.drives[3].failure = Failure{ERROR_GEN_FAILURE};
   EXPECT_EQ(run_sequence("c:\\nfs"), EXIT_REFUSED);
   EXPECT_EQ(again.system.messages,
             std::vector<std::string>{"corvane: cannot read C:\\NFS\\: General failure"});

@@ -28,7 +28,9 @@ TEST(DosServices, SearchesKeepHandlesUntilClosedAndLeaveNoneWhenNothingMatches) 
   HDIR handle = HDIR_CREATE;
   FILEFINDBUF found;
   uint16_t count = 1;
-  EXPECT_EQ(DosFindFirst("C:\\*.C", &handle, 0x16, &found, sizeof found, &count, 0), NO_ERROR);
+  EXPECT_EQ(
+      DosFindFirst(request_of("C:\\*.C"), &handle, 0x16, &found, sizeof found, &count, nullptr),
+      NO_ERROR);
   EXPECT_EQ(count, 1);
   EXPECT_STREQ(found.achName, "A.C");
   EXPECT_EQ(found.cchName, 3);
@@ -43,12 +45,13 @@ TEST(DosServices, SearchesKeepHandlesUntilClosedAndLeaveNoneWhenNothingMatches) 
 
   HDIR none = HDIR_CREATE;
   count = 1;
-  EXPECT_EQ(DosFindFirst("C:\\*.X", &none, 0x16, &found, sizeof found, &count, 0),
+  EXPECT_EQ(DosFindFirst(request_of("C:\\*.X"), &none, 0x16, &found, sizeof found, &count, nullptr),
             ERROR_NO_MORE_FILES);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(fake.drives.open_searches(), 0);
   count = 1;
-  EXPECT_EQ(DosFindFirst("C:\\*.C", &none, 0x16, &found, 12, &count, 0), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(DosFindFirst(request_of("C:\\*.C"), &none, 0x16, &found, 12, &count, nullptr),
+            ERROR_INVALID_PARAMETER);
 }
 
 TEST(DosServices, AllocationUnitsBecomeSectorsOf512BytesWhereTheyHoldThem) {

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "fake_platform.h"
 #include "host_error.h"
+#include "services.h"
 
 namespace {
 
@@ -16,10 +16,7 @@ namespace {
 #endif
 
 // The words a message gives a failure, after "cannot read C:\...\: ".
-std::string line_of(const Failure& failure) {
-  FakePlatform fresh;  // no earlier failure's words
-  return failure.reason.empty() ? describe_error(failure.code) : failure.reason;
-}
+std::string line_of(const Failure& failure) { return failure_reason(failure); }
 
 Failure host_failure(int posix_errno, unsigned long windows_code) {
 #ifdef _WIN32

@@ -14,19 +14,70 @@ std::string host_name_of(const FakeEntry& e) {
   return e.host_name.empty() ? utf8_from_cp437(e.name) : e.host_name;
 }
 
-// A fake directory as the search policy takes a host's: its entries' host names, and their
-// 8.3 names as the names its volume keeps.
-DirectoryNames names_of(const FakeEntry& dir) {
-  DirectoryNames names;
-  for (const FakeEntry& e : dir.children) {
-    names.names.add(host_name_of(e));
-    names.volume_names.push_back(utf8_from_cp437(e.name));
-  }
-  return names;
-}
-
 EntryFacts facts_of(const FakeEntry& entry) {
   return EntryFacts{entry.size, PackedTime{entry.date, entry.time}, entry.attr, false, false};
+}
+
+// A fake directory: the entries from its drive's root down to it.
+class FakeDirectory : public HostDirectory {
+ public:
+  FakeDirectory(const FakeDrive& drive, std::vector<const FakeEntry*> path)
+      : drive_(drive), path_(std::move(path)) {}
+  bool is_root() const override { return path_.size() == 1; }
+  bool readable() const override { return true; }
+  std::string identity() const override { return {}; }  // read again each time
+
+  const FakeDrive& drive() const { return drive_; }
+  const std::vector<const FakeEntry*>& path() const { return path_; }
+  const FakeEntry& entry() const { return *path_.back(); }
+
+ private:
+  const FakeDrive& drive_;
+  std::vector<const FakeEntry*> path_;
+};
+
+const FakeDirectory& fake(const HostDirectory& dir) {
+  return static_cast<const FakeDirectory&>(dir);
+}
+
+// A fake directory's names as its host read them: its entries' host names, and their 8.3
+// names as the names its volume keeps, where it keeps them.
+class FakeListing : public DirectoryListing {
+ public:
+  explicit FakeListing(const FakeDirectory& dir) : dir_(dir.entry()), path_(dir.path()) {
+    if (dir.drive().failure.code != NO_ERROR) {
+      failure = dir.drive().failure;
+      return;
+    }
+    bool any_volume_name = false;
+    for (const FakeEntry& e : dir_.children) {
+      names.add(host_name_of(e));
+      volume_names.push_back(utf8_from_cp437(e.name));
+      any_volume_name = any_volume_name || !e.name.empty();
+    }
+    if (!any_volume_name || !dir.drive().volume_short_names) volume_names.clear();
+  }
+  std::vector<EntryFacts> read_facts(const std::vector<uint32_t>& chosen) override {
+    std::vector<EntryFacts> facts;
+    for (uint32_t index : chosen) facts.push_back(facts_of(dir_.children[index]));
+    return facts;
+  }
+  EntryFacts dot_facts(bool dot_dot) override {
+    EntryFacts facts =
+        facts_of(*path_[dot_dot && path_.size() > 1 ? path_.size() - 2 : path_.size() - 1]);
+    facts.attr = FILE_DIRECTORY;
+    return facts;
+  }
+
+ private:
+  const FakeEntry& dir_;
+  std::vector<const FakeEntry*> path_;
+};
+
+const FakeEntry* child_named(const FakeEntry& dir, std::string_view name) {
+  for (const FakeEntry& e : dir.children)
+    if (host_name_of(e) == name) return &e;
+  return nullptr;
 }
 
 // A search that counts itself among the searches alive while it lives.
@@ -61,82 +112,106 @@ FakeEntry& FakeDrive::directory(const std::vector<std::string>& path) {
   return *dir;
 }
 
-Answer<std::unique_ptr<DirectorySearch>> FakeDrives::find(std::string_view spec, uint16_t attr) {
-  searched.emplace_back(spec);
-  SpecParts parts = split_spec(spec);
-  uint16_t number = current_drive_number;
-  if (parts.drive != 0) {
-    char letter = parts.drive >= 'a' && parts.drive <= 'z' ? static_cast<char>(parts.drive - 32)
-                                                           : parts.drive;
-    number = static_cast<uint16_t>(static_cast<uint8_t>(letter) - 0x40);
-  }
-  auto drive = drives.find(number);
-  if (drive == drives.end()) return {nullptr, ERROR_INVALID_DRIVE};
-  if (drive->second.failure.code != NO_ERROR) return drive->second.failure;
-
-  // The directories from the root down to the one searched.
-  std::vector<const FakeEntry*> path{&drive->second.root};
-  auto step = [&](std::string_view component) -> uint16_t {
-    if (component == ".") return NO_ERROR;
-    if (component == "..") {
-      if (path.size() > 1) path.pop_back();
-      return NO_ERROR;
-    }
-    DirectoryNames names = names_of(*path.back());
-    std::optional<size_t> found = entry_named(names, component);
-    if (!found) return ERROR_PATH_NOT_FOUND;
-    const FakeEntry& child = path.back()->children[*found];
-    if (!(child.attr & FILE_DIRECTORY)) return ERROR_DIRECTORY;
-    path.push_back(&child);
-    return NO_ERROR;
-  };
-  if (!from_root(parts.directory))
-    for (const std::string& component : drive->second.current)
-      if (uint16_t error = step(component); error != NO_ERROR) return {nullptr, error};
-  for (std::string_view component : components_of(parts.directory))
-    if (uint16_t error = step(component); error != NO_ERROR) return {nullptr, error};
-
-  const FakeEntry& dir = *path.back();
-  DirectoryNames names = names_of(dir);
-  const bool with_dots = path.size() > 1;
-  std::vector<uint32_t> chosen = selected_entries(names, parts.final_component, with_dots);
-  auto search = std::make_unique<ListedSearch>(attr);
-  for (uint32_t index : chosen) {
-    const FakeEntry& entry = index == DOT_ENTRY       ? dir
-                             : index == DOT_DOT_ENTRY ? *path[path.size() - 2]
-                                                      : dir.children[index];
-    EntryFacts facts = facts_of(entry);
-    if (index == DOT_ENTRY || index == DOT_DOT_ENTRY) facts.attr = FILE_DIRECTORY;
-    search->add(facts);
-  }
-  search->name(names.take_short_names(), chosen);
-  return {std::make_unique<CountedSearch>(std::move(search), live_), NO_ERROR};
-}
-
-uint32_t FakeDrives::drive_map() {
+uint32_t FakeTree::drive_map() {
   uint32_t map = 0;
   for (const auto& [number, unused] : drives) map |= 1u << (number - 1);
   return map;
 }
 
-uint16_t FakeDrives::select_drive(uint16_t drive) {
+uint16_t FakeTree::select_drive(uint16_t drive) {
   if (!drives.count(drive)) return ERROR_INVALID_DRIVE;
   current_drive_number = drive;
   return NO_ERROR;
 }
 
-Answer<std::string> FakeDrives::current_directory(uint16_t drive) {
-  auto it = drives.find(drive == 0 ? current_drive_number : drive);
-  if (it == drives.end()) return {{}, ERROR_INVALID_DRIVE};
-  std::string text;
-  for (const std::string& part : it->second.current) text += (text.empty() ? "" : "\\") + part;
-  return {text, NO_ERROR};
+Answer<std::unique_ptr<HostDirectory>> FakeTree::open_root(uint16_t drive) {
+  const FakeDrive& d = drives.at(drive);
+  return {std::make_unique<FakeDirectory>(d, std::vector<const FakeEntry*>{&d.root})};
 }
 
-Answer<DriveSpace> FakeDrives::space(uint16_t drive) {
+Answer<std::unique_ptr<HostDirectory>> FakeTree::open_current(uint16_t drive) {
+  FakeDrive& d = drives.at(drive);
+  d.directory(d.current);  // the current directory is there
+  std::vector<const FakeEntry*> path{&d.root};
+  for (const std::string& name : d.current)
+    for (const FakeEntry& e : path.back()->children)
+      if (e.name == name) {
+        path.push_back(&e);
+        break;
+      }
+  return {std::make_unique<FakeDirectory>(d, std::move(path))};
+}
+
+Answer<std::vector<std::string>> FakeTree::current_path(uint16_t drive) {
+  Answer<std::unique_ptr<HostDirectory>> here = open_current(drive);
+  std::vector<std::string> names;
+  const std::vector<const FakeEntry*>& path = fake(*here.value).path();
+  for (size_t i = 1; i < path.size(); ++i) names.push_back(host_name_of(*path[i]));
+  return {names};
+}
+
+Answer<std::unique_ptr<HostDirectory>> FakeTree::open_child(HostDirectory& dir,
+                                                            std::string_view name) {
+  const FakeDirectory& parent = fake(dir);
+  const FakeEntry* child = child_named(parent.entry(), name);
+  if (!child) return Failure{ERROR_FILE_NOT_FOUND};
+  if (!(child->attr & FILE_DIRECTORY)) return Failure{ERROR_DIRECTORY};
+  std::vector<const FakeEntry*> path = parent.path();
+  path.push_back(child);
+  return {std::make_unique<FakeDirectory>(parent.drive(), std::move(path))};
+}
+
+Answer<std::unique_ptr<HostDirectory>> FakeTree::open_parent(HostDirectory& dir) {
+  std::vector<const FakeEntry*> path = fake(dir).path();
+  if (path.size() > 1) path.pop_back();
+  return {std::make_unique<FakeDirectory>(fake(dir).drive(), std::move(path))};
+}
+
+std::unique_ptr<DirectoryListing> FakeTree::list(HostDirectory& dir) {
+  return std::make_unique<FakeListing>(fake(dir));
+}
+
+std::optional<EntryFacts> FakeTree::entry_facts(HostDirectory& dir, std::string_view name) {
+  const FakeEntry* entry = child_named(fake(dir).entry(), name);
+  if (!entry) return std::nullopt;
+  return facts_of(*entry);
+}
+
+Answer<DriveSpace> FakeTree::space(uint16_t drive) {
   auto it = drives.find(drive == 0 ? current_drive_number : drive);
-  if (it == drives.end()) return {{}, ERROR_INVALID_DRIVE};
+  if (it == drives.end()) return Failure{ERROR_INVALID_DRIVE};
   return {it->second.space, NO_ERROR};
+}
+
+Answer<std::unique_ptr<DirectorySearch>> RecordingDrives::find(const SearchRequest& request,
+                                                               uint16_t attr) {
+  tree_.searched.push_back(search_text(request, tree_.current_drive_number));
+  Answer<std::unique_ptr<DirectorySearch>> found = TreeDrives::find(request, attr);
+  if (found.error != NO_ERROR) return found;
+  return {std::make_unique<CountedSearch>(std::move(found.value), tree_.live), NO_ERROR};
+}
+
+std::string search_text(const SearchRequest& request, uint16_t current_drive) {
+  std::string drive = request.drive.empty() ? std::string(1, static_cast<char>('@' + current_drive))
+                                            : cp437_from_utf8(request.drive);
+  for (char& c : drive)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  std::string text = drive + ":" + request.directory;
+  if (!request.subdirectory.empty()) text += request.subdirectory + "\\";
+  return text + request.final_component;
+}
+
+SearchRequest request_of(std::string_view spec) {
+  SearchRequest request;
+  if (spec.size() >= 2 && spec[1] == ':') {
+    request.drive = spec.substr(0, 1);
+    spec.remove_prefix(2);
+  }
+  size_t cut = spec.find_last_of("\\/");
+  cut = cut == std::string_view::npos ? 0 : cut + 1;
+  request.directory = spec.substr(0, cut);
+  request.final_component = spec.substr(cut);
+  return request;
 }
 
 FakePlatform::FakePlatform() {
@@ -144,7 +219,9 @@ FakePlatform::FakePlatform() {
   install();
 }
 
-void FakePlatform::install() { install_backends(Backends{&display, &keyboard, &drives, &system}); }
+void FakePlatform::install() {
+  install_backends(Backends{&display, &keyboard, &searches, &system});
+}
 
 std::vector<std::string> FakePlatform::text_of(const std::vector<Cell>& cells, uint16_t cols) {
   std::vector<std::string> rows;

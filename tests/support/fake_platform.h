@@ -1,5 +1,6 @@
-// In-memory backends for tests: a screen whose cells a test reads, scripted keys, a drive table
-// with several drives, a set clock and memory figure. Each records what was asked of it.
+// In-memory backends for tests: a screen whose cells a test reads, scripted keys, a file system
+// with several drives under the drive services every host uses, a set clock and memory figure.
+// Each records what was asked of it.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,9 @@
 
 #include "backends.h"
 #include "cp437.h"
+#include "host_tree.h"
 #include "services.h"
+#include "tree_drives.h"
 
 class FakeDisplay : public Display {
  public:
@@ -66,34 +69,64 @@ struct FakeEntry {
 
 struct FakeDrive {
   FakeEntry root{"", FILE_DIRECTORY};
-  std::vector<std::string> current;  // the current directory's components
+  std::vector<std::string> current;  // the current directory's components, by name
   DriveSpace space;
-  Failure failure;  // what a search of any directory of this drive fails with
+  Failure failure;  // what a read of any directory of this drive fails with
+  // Whether its volume keeps short names (each entry's name); where it does not, the listing
+  // gives them by the alias rules, as on a POSIX host.
+  bool volume_short_names = true;
 
   // The directory at a path of components, created as needed.
   FakeEntry& directory(const std::vector<std::string>& path);
 };
 
-class FakeDrives : public Drives {
+// A host's file system in memory: drives of fake directories, as a host tree answers for them.
+// It records the searches the program asked for (by the drive services over it).
+class FakeTree : public HostTree {
  public:
   std::map<uint16_t, FakeDrive> drives;  // by drive number, 1 for A
   uint16_t current_drive_number = 3;
-  std::vector<std::string> searched;  // every specification given to find
+  std::vector<std::string> searched;  // every search asked for, as search_text gives it
 
   // How many searches are under way.
-  int open_searches() const { return *live_; }
+  int open_searches() const { return *live; }
+  // Counts the searches alive; shared with them, so one that outlives the tree is safe.
+  std::shared_ptr<int> live = std::make_shared<int>(0);
 
-  Answer<std::unique_ptr<DirectorySearch>> find(std::string_view spec, uint16_t attr) override;
   uint16_t current_drive() override { return current_drive_number; }
   uint32_t drive_map() override;
   uint16_t select_drive(uint16_t drive) override;
-  Answer<std::string> current_directory(uint16_t drive) override;
+  Answer<std::unique_ptr<HostDirectory>> open_root(uint16_t drive) override;
+  Answer<std::unique_ptr<HostDirectory>> open_current(uint16_t drive) override;
+  Answer<std::vector<std::string>> current_path(uint16_t drive) override;
+  Answer<std::unique_ptr<HostDirectory>> open_child(HostDirectory& dir,
+                                                    std::string_view name) override;
+  Answer<std::unique_ptr<HostDirectory>> open_parent(HostDirectory& dir) override;
+  std::unique_ptr<DirectoryListing> list(HostDirectory& dir) override;
+  std::optional<EntryFacts> entry_facts(HostDirectory& dir, std::string_view name) override;
+  void note_searched(const HostDirectory*) override {}
   Answer<DriveSpace> space(uint16_t drive) override;
+};
+
+// The drive services over the fake tree, recording each search in it.
+class RecordingDrives : public TreeDrives {
+ public:
+  explicit RecordingDrives(FakeTree& tree) : TreeDrives(tree), tree_(tree) {}
+  Answer<std::unique_ptr<DirectorySearch>> find(const SearchRequest& request,
+                                                uint16_t attr) override;
 
  private:
-  // Counts the searches alive; shared with them, so one that outlives its drive table is safe.
-  std::shared_ptr<int> live_ = std::make_shared<int>(0);
+  FakeTree& tree_;
 };
+
+// A request as a search specification of host text: the drive letter (the current drive's
+// where it names none), ":", the directory as typed, the subdirectory and "\", the final
+// component.
+std::string search_text(const SearchRequest& request, uint16_t current_drive);
+
+// A search specification taken apart without the argument's completion: drive, directory up
+// to the last separator, final component as it is (a pattern without a dot stays a pattern).
+SearchRequest request_of(std::string_view spec);
 
 class FakeSystem : public System {
  public:
@@ -118,13 +151,19 @@ class FakeSystem : public System {
     return cp437_from_utf8(text);
   }
   ShellConvention shell_convention() const override { return shell; }
+  PathForms path_forms() const override { return forms; }
+  uint32_t max_path_length() const override { return longest; }
+
+  PathForms forms = PathForms::posix;
+  uint32_t longest = 4095;
 };
 
 // All four fakes, installed while the object lives. Drive C: exists, current, at its root.
 struct FakePlatform {
   FakeDisplay display;
   FakeKeyboard keyboard;
-  FakeDrives drives;
+  FakeTree drives;
+  RecordingDrives searches{drives};
   FakeSystem system;
 
   FakePlatform();

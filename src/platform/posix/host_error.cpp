@@ -17,17 +17,19 @@ std::string system_words(int code) {
 HostError HostError::from_errno(const char* call) { return HostError{call, errno}; }
 
 Failure failure_of(const HostError& error) {
+  uint16_t code = ERROR_GEN_FAILURE;
   switch (error.code) {
     case 0: return Failure{};
     case EACCES:
-    case EPERM: return Failure{ERROR_ACCESS_DENIED, {}};
-    case ENOMEM: return Failure{ERROR_NOT_ENOUGH_MEMORY, {}};
-    case ENOENT: return Failure{ERROR_PATH_NOT_FOUND, {}};
-    case ENOTDIR: return Failure{ERROR_DIRECTORY, {}};
-    case ELOOP: return Failure{ERROR_CANT_RESOLVE_FILENAME, {}};
-    case ENAMETOOLONG: return Failure{ERROR_FILENAME_EXCED_RANGE, {}};
-    case EIO: return Failure{ERROR_READ_FAULT, {}};
-    case ENOMEDIUM: return Failure{ERROR_NOT_READY, {}};
-    default: return Failure{ERROR_GEN_FAILURE, system_words(error.code) + " (" + error.call + ")"};
+    case EPERM: code = ERROR_ACCESS_DENIED; break;
+    case ENOMEM: code = ERROR_NOT_ENOUGH_MEMORY; break;
+    case ENOENT: code = ERROR_PATH_NOT_FOUND; break;
+    case ENOTDIR: code = ERROR_DIRECTORY; break;
+    case ELOOP: code = ERROR_CANT_RESOLVE_FILENAME; break;
+    case ENAMETOOLONG: code = ERROR_FILENAME_EXCED_RANGE; break;
+    case EIO: code = ERROR_READ_FAULT; break;
+    case ENOMEDIUM: code = ERROR_NOT_READY; break;
+    default: break;
   }
+  return Failure{code, error.call, system_words(error.code)};
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "backends.h"
+#include "services.h"
 
 // A host call that failed: the call's name and the errno it left.
 struct HostError {
@@ -17,9 +17,8 @@ struct HostError {
 };
 
 // What a host error means to the program: the service code of its kind (no entry, not a
-// directory, a loop of links, no permission, an I/O error, ...), or, for an errno no code
-// names, ERROR_GEN_FAILURE with the system's own words for it and the call that failed
-// ("Stale file handle (openat)").
+// directory, a loop of links, no permission, an I/O error, ...; ERROR_GEN_FAILURE for an errno
+// no code names), the call that failed and the system's own words for it.
 Failure failure_of(const HostError& error);
 
 // The system's own words for an errno, in English whatever the locale (as the messages around

@@ -1,6 +1,7 @@
 #include "system.h"
 
 #include <iconv.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,6 +103,8 @@ std::string PosixSystem::cp437_from_host(std::string_view text) const {
   out.resize(out.size() - to_left);
   return cp437_from_utf8(out);
 }
+
+uint32_t PosixSystem::max_path_length() const { return PATH_MAX - 1; }
 
 void PosixSystem::write_messages() {
   for (const std::string& message : messages_) {

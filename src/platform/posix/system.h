@@ -23,6 +23,8 @@ class PosixSystem : public System {
   // From the locale's encoding: UTF-8 and ASCII decoded as UTF-8 (a byte that is not valid
   // there stands for one character), another eight-bit character set through iconv.
   std::string cp437_from_host(std::string_view text) const override;
+  // PATH_MAX, less its terminator.
+  uint32_t max_path_length() const override;
   // Writes the messages held back so far.
   void write_messages();
 

@@ -29,11 +29,13 @@ class ListedSearch : public DirectorySearch {
   explicit ListedSearch(uint16_t attr) : attr_(attr) {}
 
   void reserve(size_t entries);
+  // The facts of "." or "..", which lead the listing in the order added, before every entry.
+  void add_dot(const EntryFacts& facts);
   // The facts of the next entry in the listing's order.
   void add(const EntryFacts& facts);
-  // The short names of the entries added, in the same order: for each position of chosen, the
-  // short name shorts gives it (DOT_ENTRY and DOT_DOT_ENTRY: "." and ".."). Where chosen is
-  // every entry in order, after "." and "..", the search keeps shorts itself rather than a copy.
+  // The short names of what was added: for each position of chosen, the short name shorts gives
+  // it (DOT_ENTRY and DOT_DOT_ENTRY: "." and "..", which come first). Where chosen is every entry
+  // in order, after "." and "..", the search keeps shorts itself rather than a copy.
   void name(std::vector<ShortName>&& shorts, const std::vector<uint32_t>& chosen);
   // The directory could not be read whole. An unreadable entry is said as ERROR_ACCESS_DENIED
   // where no other failure is.
@@ -45,11 +47,23 @@ class ListedSearch : public DirectorySearch {
  private:
   static constexpr uint8_t DIRECTORY = 0x01, SYSTEM = 0x02, HIDDEN = 0x04, GONE = 0x08;
 
+  // The kind, size and time of one entry.
+  struct Kept {
+    uint8_t kind;
+    uint64_t size;
+    PackedTime written;
+  };
+  static uint8_t kind_of(const EntryFacts& facts);
+  Kept at(size_t i) const;
+  void note(const EntryFacts& facts);
+
   uint16_t attr_;
-  // By listing position: one byte of kind, then size and time, so a million entries take
-  // little more than their names.
-  std::array<ShortName, 2> dot_names_{};  // "." and "..", as they lead the listing
-  uint8_t dots_ = 0;                      // how many of them do, before names_
+  // "." and "..", as they lead the listing.
+  std::array<ShortName, 2> dot_names_{};
+  std::array<EntryFacts, 2> dot_facts_{};
+  uint8_t dots_ = 0;
+  // By listing position after them: one byte of kind, then size and time, so a million entries
+  // take little more than their names.
   std::vector<ShortName> names_;
   std::vector<uint8_t> kinds_;
   std::vector<uint64_t> sizes_;

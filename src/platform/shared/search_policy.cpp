@@ -8,8 +8,6 @@
 
 namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 // The first entry, in byte order, whose host name is name without regard to case.
 std::optional<size_t> first_ignoring_case(const NameBlock& names, std::string_view name) {
   std::optional<size_t> found;
@@ -26,36 +24,6 @@ bool matches_everything(const ShortPattern& pattern) {
 }
 
 }  // namespace
-
-SpecParts split_spec(std::string_view spec) {
-  SpecParts parts;
-  if (spec.size() >= 2 && spec[1] == ':') {
-    parts.drive = spec[0];
-    spec.remove_prefix(2);
-  }
-  size_t cut = spec.find_last_of("\\/");
-  if (cut != std::string_view::npos) {
-    parts.directory = spec.substr(0, cut + 1);
-    spec.remove_prefix(cut + 1);
-  }
-  parts.final_component = spec;
-  return parts;
-}
-
-bool from_root(std::string_view directory) {
-  return !directory.empty() && is_separator(directory[0]);
-}
-
-std::vector<std::string_view> components_of(std::string_view directory) {
-  std::vector<std::string_view> components;
-  for (size_t pos = 0; pos < directory.size();) {
-    size_t end = pos;
-    while (end < directory.size() && !is_separator(directory[end])) ++end;
-    if (end > pos) components.push_back(directory.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  return components;
-}
 
 const std::vector<ShortName>& DirectoryNames::short_names() {
   if (!shorts_) shorts_ = assign_short_names(names, volume_names);

@@ -1,8 +1,7 @@
-// The search policy every drive follows, written once for every host: how a specification is
-// taken apart, which entry a path component names, and which entries a final component
-// selects. A host answers only what only it can (a directory's entries with their host names
-// and, where its volume keeps them, its own short names), in the values of this file; the
-// search it then lists from is listed_search.h's.
+// The search policy every drive follows, written once for every host: which entry a path
+// component names among a directory's names, and which entries a search's final component
+// selects. The walk that applies it is tree_drives.h's; the search it lists from is
+// listed_search.h's.
 #pragma once
 
 #include <cstdint>
@@ -12,23 +11,6 @@
 #include <vector>
 
 #include "short_names.h"
-
-// A search specification (host text) taken apart: its drive, its directory and its final
-// component.
-struct SpecParts {
-  char drive = 0;  // the letter before ":", as written; 0 where the specification names none
-  // Up to and including the last "\" or "/": from the drive's root where it starts with one,
-  // else from the drive's current directory (all of it where empty).
-  std::string_view directory;
-  std::string_view final_component;  // an 8+3 pattern, or an entry's host name
-};
-SpecParts split_spec(std::string_view spec);
-
-// Whether a directory path starts at the drive's root.
-bool from_root(std::string_view directory);
-
-// A directory path's components, between its separators ("\" or "/"), empty ones left out.
-std::vector<std::string_view> components_of(std::string_view directory);
 
 // The names of one directory as its host read them, in the host's order, "." and ".." left
 // out: each entry's host name (UTF-8 host text) and, where the volume keeps them, the volume's

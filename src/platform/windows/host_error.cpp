@@ -23,6 +23,7 @@ std::string system_words(DWORD error) {
 }
 
 Failure failure_of(DWORD error, const char* call) {
+  uint16_t code = ERROR_GEN_FAILURE;
   switch (error) {
     case 0: return Failure{};
     case ERROR_FILE_NOT_FOUND:
@@ -30,21 +31,22 @@ Failure failure_of(DWORD error, const char* call) {
     case ERROR_INVALID_NAME:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
-    case ERROR_BAD_PATHNAME: return Failure{ERROR_PATH_NOT_FOUND, {}};
-    case ERROR_FILENAME_EXCED_RANGE: return Failure{ERROR_FILENAME_EXCED_RANGE, {}};
-    case ERROR_CANT_RESOLVE_FILENAME: return Failure{ERROR_CANT_RESOLVE_FILENAME, {}};
-    case ERROR_DIRECTORY: return Failure{ERROR_DIRECTORY, {}};
+    case ERROR_BAD_PATHNAME: code = ERROR_PATH_NOT_FOUND; break;
+    case ERROR_FILENAME_EXCED_RANGE: code = ERROR_FILENAME_EXCED_RANGE; break;
+    case ERROR_CANT_RESOLVE_FILENAME: code = ERROR_CANT_RESOLVE_FILENAME; break;
+    case ERROR_DIRECTORY: code = ERROR_DIRECTORY; break;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-    case ERROR_CANT_ACCESS_FILE: return Failure{ERROR_ACCESS_DENIED, {}};
-    case ERROR_INVALID_DRIVE: return Failure{ERROR_INVALID_DRIVE, {}};
+    case ERROR_CANT_ACCESS_FILE: code = ERROR_ACCESS_DENIED; break;
+    case ERROR_INVALID_DRIVE: code = ERROR_INVALID_DRIVE; break;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return Failure{ERROR_NOT_ENOUGH_MEMORY, {}};
-    case ERROR_NOT_READY: return Failure{ERROR_NOT_READY, {}};
+    case ERROR_OUTOFMEMORY: code = ERROR_NOT_ENOUGH_MEMORY; break;
+    case ERROR_NOT_READY: code = ERROR_NOT_READY; break;
     case ERROR_CRC:
     case ERROR_SECTOR_NOT_FOUND:
     case ERROR_READ_FAULT:
-    case ERROR_IO_DEVICE: return Failure{ERROR_READ_FAULT, {}};
-    default: return Failure{ERROR_GEN_FAILURE, system_words(error) + " (" + call + ")"};
+    case ERROR_IO_DEVICE: code = ERROR_READ_FAULT; break;
+    default: break;
   }
+  return Failure{code, call, system_words(error)};
 }

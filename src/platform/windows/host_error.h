@@ -1,13 +1,13 @@
 // Windows calls that fail, and what they mean to the program.
 #pragma once
 
-#include "backends.h"
+#include "services.h"
 #include "win32.h"
 
 // What a Windows error code from call means to the program: the service code of its kind (no
 // entry, not a directory, a loop of links, no permission, a drive not ready, an I/O error,
-// ...), or, for a code no service code names, ERROR_GEN_FAILURE with the system's own words
-// for it and the call that failed ("The network name cannot be found (FindFirstFileExW)").
+// ...; ERROR_GEN_FAILURE for a code no service code names), the call that failed and the
+// system's own words for it.
 Failure failure_of(DWORD error, const char* call);
 
 // The system's own words for a Windows error code, in CP437, without the full stop at the end.

@@ -20,6 +20,9 @@ class WindowsSystem : public System {
   std::string cp437_from_host(std::string_view text) const override;
   // cmd and PowerShell.
   ShellConvention shell_convention() const override { return ShellConvention::windows; }
+  PathForms path_forms() const override { return PathForms::windows; }
+  // The long-path forms': 32,767 UTF-16 units, less the terminator.
+  uint32_t max_path_length() const override { return 32766; }
   // Writes the messages held back so far to standard error.
   void write_messages();
 

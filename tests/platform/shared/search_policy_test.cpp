@@ -1,5 +1,5 @@
 // The search policy every drive follows, on its own values: the cases every host's drive is
-// held to (search_policy_cases.h), and how a specification is taken apart.
+// held to (search_policy_cases.h).
 #include "search_policy.h"
 
 #include <gtest/gtest.h>
@@ -45,30 +45,7 @@ TEST(SearchPolicy, NamesComponentsAndSelectsEntriesAsEveryHostMust) {
   }
 }
 
-TEST(SearchPolicy, ASpecificationTakenApart) {
-  struct Row {
-    const char* spec;
-    char drive;
-    const char* directory;
-    const char* final_component;
-    bool from_root;
-    std::vector<std::string_view> components;
-  };
-  const Row rows[] = {
-      {"C:\\OS2\\*.DLL", 'C', "\\OS2\\", "*.DLL", true, {"OS2"}},
-      {"c:sub/x\\*.*", 'c', "sub/x\\", "*.*", false, {"sub", "x"}},
-      {"C:*.*", 'C', "", "*.*", false, {}},
-      {"\\\\a\\\\b\\", 0, "\\\\a\\\\b\\", "", true, {"a", "b"}},
-      {"notes.txt", 0, "", "notes.txt", false, {}},
-  };
-  for (const Row& row : rows) {
-    SpecParts parts = split_spec(row.spec);
-    EXPECT_EQ(parts.drive, row.drive) << row.spec;
-    EXPECT_EQ(parts.directory, row.directory) << row.spec;
-    EXPECT_EQ(parts.final_component, row.final_component) << row.spec;
-    EXPECT_EQ(from_root(parts.directory), row.from_root) << row.spec;
-    EXPECT_EQ(components_of(parts.directory), row.components) << row.spec;
-  }
+TEST(SearchPolicy, WhichFinalComponentsSelectEveryEntry) {
   EXPECT_FALSE(selects_every_entry("*.TXT"));
   EXPECT_TRUE(selects_every_entry("*.*"));
   EXPECT_TRUE(selects_every_entry("????????.???"));

@@ -116,16 +116,22 @@ struct VolumeEntry {
   std::wstring short_name;
 };
 
-// A directory's entries as the Windows drive hands them to the search policy.
-DirectoryNames directory_of(const std::vector<VolumeEntry>& entries) {
+// A directory read as the Windows drive hands it to the search policy.
+WindowsListing listing_of(std::vector<RawEntry> entries) {
+  DirectoryRead read;
+  read.entries = std::move(entries);
+  return WindowsListing(L"C:\\", std::move(read));
+}
+
+WindowsListing directory_of(const std::vector<VolumeEntry>& entries) {
   std::vector<RawEntry> read;
   for (const VolumeEntry& entry : entries) read.push_back(RawEntry{entry.name, entry.short_name});
-  return names_of(read);
+  return listing_of(std::move(read));
 }
 
 std::vector<std::string> shorts(const std::vector<VolumeEntry>& entries) {
   std::vector<std::string> out;
-  DirectoryNames names = directory_of(entries);
+  WindowsListing names = directory_of(entries);
   for (const ShortName& name : names.short_names()) out.emplace_back(name.view());
   return out;
 }
@@ -164,7 +170,7 @@ TEST(WindowsPathComponents, EveryEntryIsNamedAgainByItsNameAndItsShortName) {
       {{L"My Documents", L"MYDOCU~1"}, {L"MYDOCU~2", L""}, {L"my documents 2", L""}},
   };
   for (const std::vector<VolumeEntry>& entries : directories) {
-    DirectoryNames directory = directory_of(entries);
+    WindowsListing directory = directory_of(entries);
     const std::vector<ShortName> names = directory.short_names();
     for (size_t i = 0; i < entries.size(); ++i) {
       std::string short_name(names[i].view());
@@ -189,12 +195,12 @@ TEST(WindowsSearchPolicy, TheCasesOfEveryHostOnWindowsNames) {
     std::vector<RawEntry> read;
     for (const PolicyEntry& entry : directory.entries)
       read.push_back(RawEntry{utf16_from_utf8(entry.name), utf16_from_utf8(entry.volume)});
-    DirectoryNames names = names_of(read);
+    WindowsListing names = listing_of(read);
     std::vector<std::string> shorts;
     for (const ShortName& name : names.short_names()) shorts.emplace_back(name.view());
     EXPECT_EQ(shorts, directory.short_names) << directory.what;
     for (const ComponentCase& c : directory.components) {
-      DirectoryNames fresh = names_of(read);
+      WindowsListing fresh = listing_of(read);
       EXPECT_EQ(entry_named(fresh, c.component), c.entry) << directory.what << ": " << c.component;
     }
   }
@@ -207,7 +213,7 @@ TEST(WindowsPathComponents, NameThenShortNameThenNameInAnyCase) {
                                             {L"Notes", L""},
                                             {L"NOTES~1", L""},
                                             {L"notes old", L"NOTES~1"}};
-  DirectoryNames directory = directory_of(entries);
+  WindowsListing directory = directory_of(entries);
   const std::vector<ShortName> names = directory.short_names();
   struct Case {
     std::string component;

@@ -1,11 +1,12 @@
 #include "dir_names.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+
+#include "metadata.h"
+#include "parallel.h"
 
 namespace {
 
@@ -14,30 +15,38 @@ namespace {
 constexpr size_t FIRST_BATCH = 512;
 constexpr size_t BATCH = 4096;
 
-std::optional<std::pair<dev_t, ino_t>> identity(int dir) {
-  struct stat st;
-  if (fstat(dir, &st) != 0) return std::nullopt;
-  return std::pair{st.st_dev, st.st_ino};
-}
+// Below this many entries one thread reads all the metadata; above it, several share the work.
+constexpr size_t PARALLEL_THRESHOLD = 2048;
 
 }  // namespace
 
-DirNames read_dir_names(int dir) {
-  DirNames names;
-  read_dir_names(dir, names);
-  return names;
+std::vector<EntryFacts> DirNames::read_facts(const std::vector<uint32_t>& chosen) {
+  std::vector<EntryFacts> facts(chosen.size());
+  parallel_for(chosen.size(), PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
+    LocalTimes times;
+    for (size_t i = first; i < last; ++i)
+      facts[i] = read_entry(dir.get(), c_name(chosen[i]), types[chosen[i]], times);
+  });
+  return facts;
+}
+
+EntryFacts DirNames::dot_facts(bool dot_dot) {
+  LocalTimes times;
+  return read_entry(dir.get(), dot_dot ? ".." : ".", DT_DIR, times);
 }
 
 void read_dir_names(int dir, DirNames& names, const std::function<void(NameBatch&&)>& take) {
+  names.dir = Fd(dup(dir));
   int fd = dup(dir);
-  if (fd < 0) {
-    names.error = HostError::from_errno("dup");
+  if (fd < 0 || !names.dir.valid()) {
+    names.failure = failure_of(HostError::from_errno("dup"));
+    if (fd >= 0) ::close(fd);
     return;
   }
   lseek(fd, 0, SEEK_SET);
   DIR* stream = fdopendir(fd);
   if (!stream) {
-    names.error = HostError::from_errno("fdopendir");
+    names.failure = failure_of(HostError::from_errno("fdopendir"));
     ::close(fd);
     return;
   }
@@ -51,13 +60,13 @@ void read_dir_names(int dir, DirNames& names, const std::function<void(NameBatch
     errno = 0;
     struct dirent* entry = readdir(stream);
     if (!entry) {
-      if (errno != 0) names.error = HostError::from_errno("readdir");
+      if (errno != 0) names.failure = failure_of(HostError::from_errno("readdir"));
       break;
     }
     std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
     if (!names.names.add(name)) {
-      names.error = HostError{"readdir", ENOMEM};
+      names.failure = failure_of(HostError{"readdir", ENOMEM});
       break;
     }
     names.types.push_back(entry->d_type);
@@ -68,22 +77,4 @@ void read_dir_names(int dir, DirNames& names, const std::function<void(NameBatch
   }
   hand_over();
   closedir(stream);
-}
-
-std::shared_ptr<DirNames> NameCache::names_of(int dir) {
-  std::optional<std::pair<dev_t, ino_t>> id = identity(dir);
-  if (!id) return std::make_shared<DirNames>(read_dir_names(dir));
-  std::shared_ptr<DirNames>& slot = read_[*id];
-  if (!slot) slot = std::make_shared<DirNames>(read_dir_names(dir));
-  return slot;
-}
-
-std::shared_ptr<DirNames> NameCache::take(int dir) {
-  std::optional<std::pair<dev_t, ino_t>> id = identity(dir);
-  if (!id) return nullptr;
-  auto found = read_.find(*id);
-  if (found == read_.end()) return nullptr;
-  std::shared_ptr<DirNames> names = std::move(found->second);
-  read_.erase(found);
-  return names;
 }

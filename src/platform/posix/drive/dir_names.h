@@ -1,29 +1,28 @@
-// The names of host directories, each read at most once in a run.
+// The names of host directories, as one read gives them.
 #pragma once
-
-#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "fd.h"
 #include "host_error.h"
-#include "search_policy.h"
+#include "host_tree.h"
 
-// The names of one directory, read once, in the host's order, "." and ".." left out, as the
-// search policy takes them, with what the read told besides.
-struct DirNames : DirectoryNames {
-  std::vector<uint8_t> types;      // the d_type of each name
-  std::optional<HostError> error;  // a read that failed part of the way
+// The names of one directory as its read gave them (DirectoryListing), with the d_type of each
+// and a descriptor of the directory's own, from which their metadata is read.
+struct DirNames : DirectoryListing {
+  std::vector<uint8_t> types;  // the d_type of each name
+  Fd dir;
 
   std::string_view name(size_t i) const { return names[i]; }
   const char* c_name(size_t i) const { return names.c_str(i); }
+  // Each entry's metadata (read_entry), on the threads the budget allows for many.
+  std::vector<EntryFacts> read_facts(const std::vector<uint32_t>& chosen) override;
+  EntryFacts dot_facts(bool dot_dot) override;
 };
 
 // Some of a directory's names, one after another as the host's read gave them, as they stand
@@ -44,25 +43,8 @@ class NameBatch {
   std::vector<uint8_t> types_;
 };
 
-// Reads the names of an open directory into names. The descriptor's position moves to the end.
-// Where take is given, it is handed each batch of names as soon as it is read (the first ones
-// soon, so work on them starts early), in the order of the directory; a batch's names are
-// names' own, valid while names lives.
+// Reads the names of an open directory into names (and a descriptor of its own into names.dir).
+// The descriptor's position moves to the end. Where take is given, it is handed each batch of
+// names as soon as it is read (the first ones soon, so work on them starts early), in the order
+// of the directory; a batch's names are names' own, valid while names lives.
 void read_dir_names(int dir, DirNames& names, const std::function<void(NameBatch&&)>& take = {});
-
-// The names of an open directory, read now.
-DirNames read_dir_names(int dir);
-
-// The directories read so far in a run, by device and inode, so none is read twice: naming the
-// working directory and resolving a path through the same directories cost one read each.
-class NameCache {
- public:
-  // The names of the open directory dir, read now or earlier in the run.
-  std::shared_ptr<DirNames> names_of(int dir);
-  // The names of dir where they were read earlier in the run, none otherwise; either way the
-  // cache lets them go (they are not needed again).
-  std::shared_ptr<DirNames> take(int dir);
-
- private:
-  std::map<std::pair<dev_t, ino_t>, std::shared_ptr<DirNames>> read_;
-};

@@ -1,69 +1,122 @@
 #include "drive.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
+#include "dir_names.h"
 #include "host_error.h"
+#include "metadata.h"
 #include "pipelined_read.h"
-#include "resolve.h"
-#include "search_policy.h"
-#include "selected_read.h"
+#include "working_directory.h"
 
 namespace {
 
 constexpr uint16_t DRIVE_C = 3;
 
-}  // namespace
-
-Answer<std::unique_ptr<DirectorySearch>> PosixDrives::find(std::string_view spec, uint16_t attr) {
-  searched_fs_.reset();
-  SpecParts parts = split_spec(spec);
-  if (parts.drive != 0 && parts.drive != 'C' && parts.drive != 'c')
-    return {nullptr, ERROR_INVALID_DRIVE};
-  HostResult<Fd> dir = resolve_directory(parts.directory, cache_);
-  if (!dir.ok()) return failure_of(*dir.error);
-  int fd = dir.value.get();
-  struct stat st;
-  if (fstat(fd, &st) != 0) return failure_of(HostError::from_errno("fstat"));
-  if (st.st_nlink == 0) return failure_of(HostError{"fstat", ENOENT});  // removed
-  struct statvfs fs;
-  if (fstatvfs(fd, &fs) == 0) searched_fs_ = fs;
-  if (!readable(fd)) return failure_of(HostError{"open", EACCES});
-  const bool with_dots = !is_root(fd);
-  // The search holds what it lists; the names themselves, most of the memory a large directory
-  // takes, are let go with it, as nothing later in a run reads them.
-  std::shared_ptr<DirNames> names = cache_.take(fd);
-  std::unique_ptr<ListedSearch> search;
-  if (!names && selects_every_entry(parts.final_component)) {
-    // The usual listing of a directory not read before: its metadata is read as its names are.
-    names = std::make_shared<DirNames>();
-    search = read_every_entry(fd, *names, attr, with_dots);
-  } else {
-    if (!names) names = std::make_shared<DirNames>(read_dir_names(fd));
-    search = read_selected(fd, *names, parts.final_component, attr, with_dots);
-  }
-  if (names->error && names->size() == 0) return failure_of(*names->error);
-  return {std::move(search), NO_ERROR};
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-uint16_t PosixDrives::current_drive() { return DRIVE_C; }
+// Opens a directory for reading where allowed, else only as a place to look names up from.
+int open_dir(int at, const char* name) {
+  int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) fd = openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return fd;
+}
 
-uint32_t PosixDrives::drive_map() { return 1u << (DRIVE_C - 1); }
+Answer<std::unique_ptr<HostDirectory>> opened(int at, const char* name) {
+  Fd dir(open_dir(at, name));
+  if (!dir.valid()) return failure_of(HostError::from_errno("openat"));
+  return {std::make_unique<PosixDirectory>(std::move(dir))};
+}
 
-uint16_t PosixDrives::select_drive(uint16_t drive) {
+int fd_of(const HostDirectory& dir) { return static_cast<const PosixDirectory&>(dir).fd(); }
+
+}  // namespace
+
+bool PosixDirectory::is_root() const {
+  struct stat here, root;
+  return fstat(fd_.get(), &here) == 0 && stat("/", &root) == 0 && same_file(here, root);
+}
+
+bool PosixDirectory::readable() const { return (fcntl(fd_.get(), F_GETFL) & O_PATH) == 0; }
+
+std::string PosixDirectory::identity() const {
+  struct stat st;
+  if (fstat(fd_.get(), &st) != 0) return {};
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+uint16_t PosixTree::current_drive() { return DRIVE_C; }
+
+uint32_t PosixTree::drive_map() { return 1u << (DRIVE_C - 1); }
+
+uint16_t PosixTree::select_drive(uint16_t drive) {
   return drive == DRIVE_C ? NO_ERROR : ERROR_INVALID_DRIVE;
 }
 
-Answer<std::string> PosixDrives::current_directory(uint16_t drive) {
-  if (drive != 0 && drive != DRIVE_C) return {{}, ERROR_INVALID_DRIVE};
-  HostResult<std::string> name = working_directory_name(cache_);
-  if (!name.ok()) return failure_of(*name.error);
-  return {name.value, NO_ERROR};
+Answer<std::unique_ptr<HostDirectory>> PosixTree::open_root(uint16_t) {
+  return opened(AT_FDCWD, "/");
 }
 
-Answer<DriveSpace> PosixDrives::space(uint16_t drive) {
-  if (drive != 0 && drive != DRIVE_C) return {{}, ERROR_INVALID_DRIVE};
+Answer<std::unique_ptr<HostDirectory>> PosixTree::open_current(uint16_t) {
+  Answer<std::unique_ptr<HostDirectory>> here = opened(AT_FDCWD, ".");
+  struct stat st;
+  if (here.error == NO_ERROR && fstat(fd_of(*here.value), &st) == 0 && st.st_nlink == 0)
+    return failure_of(HostError{"fstat", ENOENT});  // removed
+  return here;
+}
+
+Answer<std::vector<std::string>> PosixTree::current_path(uint16_t) {
+  return working_directory_path();
+}
+
+Answer<std::unique_ptr<HostDirectory>> PosixTree::open_child(HostDirectory& dir,
+                                                             std::string_view name) {
+  std::string typed(name);
+  Fd child(open_dir(fd_of(dir), typed.c_str()));
+  if (child.valid()) return {std::make_unique<PosixDirectory>(std::move(child))};
+  // A name the file system cannot hold names no entry of it either.
+  if (errno == ENOENT || errno == ENAMETOOLONG || errno == EILSEQ)
+    return Failure{ERROR_FILE_NOT_FOUND};
+  return failure_of(HostError::from_errno("openat"));
+}
+
+Answer<std::unique_ptr<HostDirectory>> PosixTree::open_parent(HostDirectory& dir) {
+  return opened(fd_of(dir), dir.is_root() ? "." : "..");
+}
+
+std::unique_ptr<DirectoryListing> PosixTree::list(HostDirectory& dir) {
+  auto names = std::make_unique<DirNames>();
+  read_dir_names(fd_of(dir), *names);
+  return names;
+}
+
+std::unique_ptr<DirectoryListing> PosixTree::list_every_entry(HostDirectory& dir,
+                                                              ListedSearch& search) {
+  auto names = std::make_unique<DirNames>();
+  read_every_entry(fd_of(dir), *names, search);
+  return names;
+}
+
+std::optional<EntryFacts> PosixTree::entry_facts(HostDirectory& dir, std::string_view name) {
+  std::string typed(name);
+  LocalTimes times;
+  EntryFacts facts = read_entry(fd_of(dir), typed.c_str(), DT_UNKNOWN, times);
+  if (facts.gone) return std::nullopt;
+  return facts;
+}
+
+void PosixTree::note_searched(const HostDirectory* dir) {
+  searched_fs_.reset();
+  struct statvfs fs;
+  if (dir && fstatvfs(fd_of(*dir), &fs) == 0) searched_fs_ = fs;
+}
+
+Answer<DriveSpace> PosixTree::space(uint16_t) {
   struct statvfs fs;
   if (searched_fs_) {
     fs = *searched_fs_;

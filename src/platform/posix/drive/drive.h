@@ -1,6 +1,5 @@
-// Drive C: on the host: its root is "/", its current directory the process's working directory,
-// its names the short names of the FAT view (short_names.h), its searches the search policy's
-// (search_policy.h) over what the host's directories and entries tell.
+// Drive C: on the host: its root is "/", its current directory the process's working directory.
+// What the host's file system answers (host_tree.h), and the drive services over it.
 #pragma once
 
 #include <sys/statvfs.h>
@@ -8,20 +7,56 @@
 #include <cstdint>
 #include <optional>
 
-#include "backends.h"
-#include "dir_names.h"
+#include "fd.h"
+#include "host_tree.h"
+#include "tree_drives.h"
 
-class PosixDrives : public Drives {
+// A host directory, open for reading where allowed, else only as a place to look names up from.
+class PosixDirectory : public HostDirectory {
  public:
-  Answer<std::unique_ptr<DirectorySearch>> find(std::string_view spec, uint16_t attr) override;
+  explicit PosixDirectory(Fd fd) : fd_(std::move(fd)) {}
+  bool is_root() const override;
+  bool readable() const override;
+  // Its device and inode.
+  std::string identity() const override;
+  int fd() const { return fd_.get(); }
+
+ private:
+  Fd fd_;
+};
+
+class PosixTree : public HostTree {
+ public:
   uint16_t current_drive() override;
   uint32_t drive_map() override;
   uint16_t select_drive(uint16_t drive) override;
-  Answer<std::string> current_directory(uint16_t drive) override;
+  Answer<std::unique_ptr<HostDirectory>> open_root(uint16_t drive) override;
+  Answer<std::unique_ptr<HostDirectory>> open_current(uint16_t drive) override;
+  Answer<std::vector<std::string>> current_path(uint16_t drive) override;
+  // By openat, which follows links: a link to a directory leads there.
+  Answer<std::unique_ptr<HostDirectory>> open_child(HostDirectory& dir,
+                                                    std::string_view name) override;
+  // At the root, the root.
+  Answer<std::unique_ptr<HostDirectory>> open_parent(HostDirectory& dir) override;
+  std::unique_ptr<DirectoryListing> list(HostDirectory& dir) override;
+  // The pipelined read (pipelined_read.h): the metadata read as the names arrive.
+  std::unique_ptr<DirectoryListing> list_every_entry(HostDirectory& dir,
+                                                     ListedSearch& search) override;
+  std::optional<EntryFacts> entry_facts(HostDirectory& dir, std::string_view name) override;
+  void note_searched(const HostDirectory* dir) override;
+  // As df reports them: total blocks and those available to unprivileged users.
   Answer<DriveSpace> space(uint16_t drive) override;
 
  private:
-  NameCache cache_;
   // The file system of the directory searched last; none: the current directory's.
   std::optional<struct statvfs> searched_fs_;
+};
+
+// The drive services of drive C:, over the host's file system.
+class PosixDrives : public TreeDrives {
+ public:
+  PosixDrives() : TreeDrives(tree_) {}
+
+ private:
+  PosixTree tree_;
 };

@@ -18,7 +18,6 @@
 
 #include "metadata.h"
 #include "parallel.h"
-#include "search_policy.h"
 
 namespace {
 
@@ -185,9 +184,7 @@ bool waited_on_file_system(std::chrono::nanoseconds per_entry, long waits, size_
   return waits < 0 || 2 * static_cast<size_t>(waits) >= reads;
 }
 
-std::unique_ptr<ListedSearch> read_every_entry(int dir, DirNames& names, uint16_t attr,
-                                               bool with_dots) {
-  auto search = std::make_unique<ListedSearch>(attr);
+void read_every_entry(int dir, DirNames& names, ListedSearch& search) {
   ReadQueue queue;
   MetadataReaders readers(dir, queue);
   const bool alone = worker_count() == 1;
@@ -213,28 +210,15 @@ std::unique_ptr<ListedSearch> read_every_entry(int dir, DirNames& names, uint16_
     readers.run();
   });
 
-  std::vector<uint32_t> chosen;
-  search->reserve(names.size() + 2);
-  LocalTimes times;
-  for (uint32_t dots : {DOT_ENTRY, DOT_DOT_ENTRY}) {
-    if (!with_dots) break;
-    search->add(read_entry(dir, dots == DOT_ENTRY ? "." : "..", DT_DIR, times));
-    chosen.push_back(dots);
-  }
+  search.reserve(names.size() + 2);
   std::deque<ReadBatch>& batches = queue.batches();
   for (; !batches.empty(); batches.pop_front()) {
     const ReadBatch& batch = batches.front();
-    for (size_t k = 0; k < batch.size; ++k) {
-      search->add(batch.facts[k]);
-      chosen.push_back(static_cast<uint32_t>(batch.first + k));
-    }
+    for (size_t k = 0; k < batch.size; ++k) search.add(batch.facts[k]);
   }
 #ifdef __GLIBC__
   // The read's batches were many small blocks, all freed by now; the allocator keeps such
   // memory for the process unless asked to give it back, and what comes next takes large ones.
   malloc_trim(0);
 #endif
-  search->name(names.take_short_names(), chosen);
-  if (names.error) search->set_read_failure(failure_of(*names.error));
-  return search;
 }

@@ -4,16 +4,14 @@
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
 
 #include "dir_names.h"
 #include "listed_search.h"
 
-// Reads the names of the open, readable directory dir into names, and every entry's metadata
-// ("." and ".." first, where with_dots), into a search of every entry whose hidden, system and
-// directory bits lie in attr, in the host's order, named as the names' short names name them.
-std::unique_ptr<ListedSearch> read_every_entry(int dir, DirNames& names, uint16_t attr,
-                                               bool with_dots);
+// Reads the names of the open, readable directory dir into names, and every entry's metadata,
+// added to search in the names' order; the names' short names are worked out beside the last
+// metadata reads.
+void read_every_entry(int dir, DirNames& names, ListedSearch& search);
 
 // Whether timed metadata reads were waiting on the file system: slower on average than a local
 // file system in memory answers, with the reading thread having given up the processor to wait

@@ -1,7 +1,9 @@
 #include "dir_read.h"
 
 #include "command_line.h"
+#include "host_error.h"
 #include "long_paths.h"
+#include "metadata.h"
 
 namespace {
 
@@ -55,15 +57,33 @@ std::optional<RawEntry> entry_at(const std::wstring& path, DWORD* error) {
   return raw_entry(data);
 }
 
-DirectoryNames names_of(const std::vector<RawEntry>& entries) {
-  DirectoryNames names;
+WindowsListing::WindowsListing(std::wstring dir, DirectoryRead read)
+    : dir_(std::move(dir)), read_(std::move(read)) {
+  if (read_.failed) failure = failure_of(read_.failed, "FindFirstFileExW");
+  if (read_.stopped) failure = failure_of(read_.stopped, "FindNextFileW");
   bool any_volume_name = false;
-  names.volume_names.reserve(entries.size());
-  for (const RawEntry& entry : entries) {
-    names.names.add(utf8_from_utf16(entry.name));
-    names.volume_names.push_back(utf8_from_utf16(entry.short_name));
+  volume_names.reserve(read_.entries.size());
+  for (const RawEntry& entry : read_.entries) {
+    names.add(utf8_from_utf16(entry.name));
+    volume_names.push_back(utf8_from_utf16(entry.short_name));
     any_volume_name = any_volume_name || !entry.short_name.empty();
   }
-  if (!any_volume_name) names.volume_names.clear();
-  return names;
+  if (!any_volume_name) volume_names.clear();
+}
+
+std::vector<EntryFacts> WindowsListing::read_facts(const std::vector<uint32_t>& chosen) {
+  std::vector<EntryFacts> facts;
+  facts.reserve(chosen.size());
+  for (uint32_t index : chosen) facts.push_back(facts_of(dir_, read_.entries[index]));
+  return facts;
+}
+
+EntryFacts WindowsListing::dot_facts(bool dot_dot) {
+  std::optional<RawEntry>& dots = dot_dot ? read_.dot_dot : read_.dot;
+  DWORD ignored = 0;
+  if (!dots) dots = entry_at(dot_dot ? parent_of(dir_) : dir_, &ignored);
+  RawEntry raw = dots.value_or(RawEntry{});
+  raw.attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  raw.attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT);
+  return facts_of(dir_, raw);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "search_policy.h"
+#include "host_tree.h"
 #include "win32.h"
 
 // One entry of a directory as FindFirstFileExW gives it.
@@ -34,6 +34,17 @@ DirectoryRead read_directory(const std::wstring& dir);
 // case, and as the volume's short name of an entry; a wildcard in it would match.
 std::optional<RawEntry> entry_at(const std::wstring& path, DWORD* error);
 
-// A read's entries as the search policy takes a host's: their long names in host text
-// (utf8_from_utf16) and the volume's short names.
-DirectoryNames names_of(const std::vector<RawEntry>& entries);
+// A directory's read as the search policy takes a host's: its entries' long names in host text
+// (utf8_from_utf16) and the volume's short names, and each entry's facts from the read.
+class WindowsListing : public DirectoryListing {
+ public:
+  WindowsListing(std::wstring dir, DirectoryRead read);
+  std::vector<EntryFacts> read_facts(const std::vector<uint32_t>& chosen) override;
+  // As the read gave them, else as the directory and its parent tell.
+  EntryFacts dot_facts(bool dot_dot) override;
+  const RawEntry& entry(size_t i) const { return read_.entries[i]; }
+
+ private:
+  std::wstring dir_;
+  DirectoryRead read_;
+};

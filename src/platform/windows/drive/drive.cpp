@@ -3,29 +3,49 @@
 #include <algorithm>
 #include <memory>
 
+#include "command_line.h"
 #include "dir_read.h"
 #include "host_error.h"
-#include "listed_search.h"
 #include "long_paths.h"
 #include "metadata.h"
-#include "resolve.h"
-#include "search_policy.h"
 
-uint32_t WindowsDrives::drive_map() { return GetLogicalDrives(); }
+namespace {
 
-uint16_t WindowsDrives::current_drive() {
+// The characters Windows takes as wildcards where a lookup names an entry: no long name or
+// short name holds one.
+bool has_wildcard(std::string_view name) {
+  return name.find_first_of("*?<>\"") != std::string_view::npos;
+}
+
+const std::wstring& path_of(const HostDirectory& dir) {
+  return static_cast<const WindowsDirectory&>(dir).path();
+}
+
+Answer<std::unique_ptr<HostDirectory>> directory(std::wstring path) {
+  return {std::make_unique<WindowsDirectory>(std::move(path))};
+}
+
+}  // namespace
+
+bool WindowsDirectory::is_root() const { return ::is_root(path_); }
+
+std::string WindowsDirectory::identity() const { return utf8_from_utf16(path_); }
+
+uint32_t WindowsTree::drive_map() { return GetLogicalDrives(); }
+
+uint16_t WindowsTree::current_drive() {
   if (selected_ != 0) return selected_;
-  Answer<std::wstring> here = current_path(0);
+  Answer<std::wstring> here = current_long_path(0);
   return here.error == NO_ERROR ? drive_of(here.value) : 0;
 }
 
-uint16_t WindowsDrives::select_drive(uint16_t drive) {
+uint16_t WindowsTree::select_drive(uint16_t drive) {
   if (drive < 1 || drive > 26 || !(drive_map() & (1u << (drive - 1)))) return ERROR_INVALID_DRIVE;
   selected_ = drive;
   return NO_ERROR;
 }
 
-Answer<std::wstring> WindowsDrives::current_path(uint16_t drive) {
+Answer<std::wstring> WindowsTree::current_long_path(uint16_t drive) {
   if (drive == 0) drive = selected_;
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -43,92 +63,82 @@ Answer<std::wstring> WindowsDrives::current_path(uint16_t drive) {
   }
   if (path.rfind(L"\\\\?\\", 0) == 0 && path.size() > 6 && path[5] == L':') path.erase(0, 4);
   if (path.size() > 3 && path.back() == L'\\') path.pop_back();
+  if (drive_of(path) == 0) return Failure{ERROR_PATH_NOT_FOUND};  // on no drive
   return {path, NO_ERROR};
 }
 
-Answer<std::string> WindowsDrives::current_directory(uint16_t drive) {
-  if (drive != 0 && (drive > 26 || !(drive_map() & (1u << (drive - 1)))))
-    return {{}, ERROR_INVALID_DRIVE};
-  Answer<std::wstring> here = current_path(drive);
+Answer<std::unique_ptr<HostDirectory>> WindowsTree::open_root(uint16_t drive) {
+  return directory(drive_text(drive) + L"\\");
+}
+
+Answer<std::unique_ptr<HostDirectory>> WindowsTree::open_current(uint16_t drive) {
+  Answer<std::wstring> here = current_long_path(drive);
   if (here.error != NO_ERROR) return here.failure();
-  if (drive_of(here.value) == 0) return {{}, ERROR_PATH_NOT_FOUND};
-  return short_path_of(here.value);
+  return directory(here.value);
 }
 
-Answer<std::wstring> WindowsDrives::resolve(uint16_t drive, std::string_view path) {
-  std::wstring dir;
-  if (from_root(path)) {
-    dir = drive_text(drive) + L"\\";
-  } else {
-    Answer<std::wstring> here = current_path(drive);
-    if (here.error != NO_ERROR) return here;
-    dir = here.value;
+Answer<std::vector<std::string>> WindowsTree::current_path(uint16_t drive) {
+  Answer<std::wstring> here = current_long_path(drive);
+  if (here.error != NO_ERROR) return here.failure();
+  std::vector<std::string> components;
+  const std::wstring& path = here.value;
+  for (size_t pos = 3; pos < path.size();) {
+    size_t end = std::min(path.find(L'\\', pos), path.size());
+    if (end > pos) components.push_back(utf8_from_utf16(path.substr(pos, end - pos)));
+    pos = end + 1;
   }
-  for (std::string_view component : components_of(path)) {
-    if (component == ".") continue;
-    if (component == "..") {
-      dir = parent_of(dir);
-      continue;
-    }
-    Answer<RawEntry> entry = step_into(dir, component);
-    if (entry.error != NO_ERROR) return entry.failure();
-    if (!(entry.value.attributes & FILE_ATTRIBUTE_DIRECTORY)) return {{}, ERROR_DIRECTORY};
-    dir = join(dir, entry.value.name);
-  }
-  return {dir, NO_ERROR};
+  return {components};
 }
 
-Answer<std::unique_ptr<DirectorySearch>> WindowsDrives::find(std::string_view spec, uint16_t attr) {
+Answer<std::unique_ptr<HostDirectory>> WindowsTree::open_child(HostDirectory& dir,
+                                                               std::string_view name) {
+  // Refused before the system sees it, which would take it as a pattern.
+  if (has_wildcard(name)) return Failure{ERROR_FILE_NOT_FOUND};
+  std::wstring wide = utf16_from_utf8(name);
+  DWORD error = 0;
+  std::optional<RawEntry> typed = entry_at(join(path_of(dir), wide), &error);
+  if (!typed) {
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+        error == ERROR_INVALID_NAME)
+      return Failure{ERROR_FILE_NOT_FOUND};
+    return failure_of(error, "FindFirstFileExW");
+  }
+  if (typed->name != wide) return Failure{ERROR_FILE_NOT_FOUND};
+  if (!(typed->attributes & FILE_ATTRIBUTE_DIRECTORY)) return Failure{ERROR_DIRECTORY};
+  return directory(join(path_of(dir), typed->name));
+}
+
+Answer<std::unique_ptr<HostDirectory>> WindowsTree::open_parent(HostDirectory& dir) {
+  return directory(parent_of(path_of(dir)));
+}
+
+std::unique_ptr<DirectoryListing> WindowsTree::list(HostDirectory& dir) {
+  return std::make_unique<WindowsListing>(path_of(dir), read_directory(path_of(dir)));
+}
+
+std::optional<EntryFacts> WindowsTree::entry_facts(HostDirectory& dir, std::string_view name) {
+  if (has_wildcard(name)) return std::nullopt;
+  std::wstring wide = utf16_from_utf8(name);
+  DWORD error = 0;
+  std::optional<RawEntry> entry = entry_at(join(path_of(dir), wide), &error);
+  if (!entry || entry->name != wide) return std::nullopt;
+  return facts_of(path_of(dir), *entry);
+}
+
+void WindowsTree::note_searched(const HostDirectory* dir) {
   searched_.reset();
-  SpecParts parts = split_spec(spec);
-  uint16_t drive = current_drive();
-  if (parts.drive != 0) {
-    char letter = parts.drive >= 'a' && parts.drive <= 'z' ? static_cast<char>(parts.drive - 32)
-                                                           : parts.drive;
-    if (letter < 'A' || letter > 'Z' || !(drive_map() & (1u << (letter - 'A'))))
-      return {nullptr, ERROR_INVALID_DRIVE};
-    drive = static_cast<uint16_t>(letter - 'A' + 1);
-  }
-  Answer<std::wstring> dir = resolve(drive, parts.directory);
-  if (dir.error != NO_ERROR) return dir.failure();
-  DirectoryRead read = read_directory(dir.value);
-  if (read.failed) return failure_of(read.failed, "FindFirstFileExW");
-  searched_ = dir.value;
-
-  DirectoryNames names = names_of(read.entries);
-  const bool with_dots = !is_root(dir.value);
-  std::vector<uint32_t> chosen = selected_entries(names, parts.final_component, with_dots);
-  auto search = std::make_unique<ListedSearch>(attr);
-  search->reserve(chosen.size());
-  for (uint32_t index : chosen) {
-    if (index == DOT_ENTRY || index == DOT_DOT_ENTRY) {
-      // "." and ".." as the read gave them, else as the directory and its parent tell.
-      std::optional<RawEntry>& dots = index == DOT_ENTRY ? read.dot : read.dot_dot;
-      DWORD ignored = 0;
-      if (!dots) dots = entry_at(index == DOT_ENTRY ? dir.value : parent_of(dir.value), &ignored);
-      RawEntry raw = dots.value_or(RawEntry{});
-      raw.attributes |= FILE_ATTRIBUTE_DIRECTORY;
-      raw.attributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT);
-      search->add(facts_of(dir.value, raw));
-    } else {
-      search->add(facts_of(dir.value, read.entries[index]));
-    }
-  }
-  search->name(names.take_short_names(), chosen);
-  if (read.stopped) search->set_read_failure(failure_of(read.stopped, "FindNextFileW"));
-  return {std::move(search), NO_ERROR};
+  if (dir) searched_ = path_of(*dir);
 }
 
-Answer<DriveSpace> WindowsDrives::space(uint16_t drive) {
+Answer<DriveSpace> WindowsTree::space(uint16_t drive) {
   std::wstring dir;
   if (searched_ && (drive == 0 || drive == drive_of(*searched_))) {
     dir = *searched_;
   } else if (drive == 0) {
-    Answer<std::wstring> here = current_path(0);
+    Answer<std::wstring> here = current_long_path(0);
     if (here.error != NO_ERROR) return here.failure();
     dir = here.value;
   } else {
-    if (drive > 26 || !(drive_map() & (1u << (drive - 1)))) return {{}, ERROR_INVALID_DRIVE};
     dir = drive_text(drive) + L"\\";
   }
   // Without the extended form these calls fail past 260 characters unless the system was told

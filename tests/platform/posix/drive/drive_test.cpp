@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cp437.h"
+#include "fake_platform.h"
 #include "metadata.h"
 #include "pty_run.h"
 #include "search_policy_cases.h"
@@ -37,7 +38,7 @@ struct Listing {
 
 Listing search(PosixDrives& drives, const std::string& spec, uint16_t attr = 0x16) {
   Listing out;
-  Answer<std::unique_ptr<DirectorySearch>> found = drives.find(spec, attr);
+  Answer<std::unique_ptr<DirectorySearch>> found = drives.find(request_of(spec), attr);
   out.first_result = found.error;
   if (found.error != NO_ERROR) return out;
   while (std::optional<FoundEntry> entry = found.value->next()) {
@@ -233,6 +234,7 @@ TEST_F(HostDriveTest, ThroughADirectoryThatCanBePassedButNotRead) {
   reachable.file("home/sub/a.txt");
   reachable.dir("home/Web Site");
   reachable.file("home/Web Site/index.htm");
+  reachable.file("home/visible.txt", 4);
   chmod((reachable.path() + "/home").c_str(), 0711);
   std::string base = spec_of(drives, reachable.path(), "");
   const std::pair<std::string, uint16_t> rows[] = {
@@ -244,12 +246,21 @@ TEST_F(HostDriveTest, ThroughADirectoryThatCanBePassedButNotRead) {
       {"home\\web site\\*.*", ERROR_ACCESS_DENIED},
       {"home\\nosuch\\*.*", ERROR_ACCESS_DENIED},
       {"home\\*.*", ERROR_ACCESS_DENIED},
+      // A file named exactly is found without reading its directory; in another case, or by a
+      // pattern, it needs the read.
+      {"home\\visible.txt", NO_ERROR},
+      {"home\\VISIBLE.TXT", ERROR_ACCESS_DENIED},
+      {"home\\*.txt", ERROR_ACCESS_DENIED},
   };
   AsUnprivilegedUser user;
   for (const auto& [rest, error] : rows) {
     PosixDrives fresh;
     EXPECT_EQ(search(fresh, base + "\\" + rest).first_result, error) << rest;
   }
+  PosixDrives exact;
+  Listing visible = search(exact, base + "\\home\\visible.txt");
+  EXPECT_EQ(visible.order, std::vector<std::string>{"VISIBLE.TXT"});
+  EXPECT_EQ(visible.entries["VISIBLE.TXT"].size, 4u);
   // The working directory is named without reading the parent it cannot read, and a search of
   // it lists it.
   const std::pair<std::string, std::string> named[] = {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dir_names.h"
-#include "selected_read.h"
+#include "drive.h"
 #include "temp_dir.h"
 
 namespace {
@@ -50,29 +50,30 @@ TEST(PipelinedRead, FindsWhatAReadOfTheSelectedEntriesFinds) {
   }
   ASSERT_EQ(symlink("nowhere", (tmp.path() + "/dangling").c_str()), 0);
   ASSERT_EQ(mkfifo((tmp.path() + "/fifo").c_str(), 0644), 0);
-  int dir = open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(dir, 0);
+  PosixDirectory dir(Fd(open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY)));
+  ASSERT_TRUE(dir.readable());
+  PosixTree tree;
   constexpr uint16_t ALL = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
   for (uint16_t attr : {ALL, uint16_t{FILE_DIRECTORY}, uint16_t{0}}) {
-    for (bool with_dots : {true, false}) {
-      DirNames while_reading;
-      std::vector<Found> pipelined =
-          everything_found(*read_every_entry(dir, while_reading, attr, with_dots));
-      DirNames after = read_dir_names(dir);
-      std::vector<Found> expected =
-          everything_found(*read_selected(dir, after, "*.*", attr, with_dots));
-      EXPECT_EQ(pipelined, expected) << attr << " " << with_dots;
-      ASSERT_EQ(while_reading.size(), after.size());
-      for (size_t i = 0; i < after.size(); ++i) {
-        EXPECT_EQ(while_reading.name(i), after.name(i));
-        EXPECT_EQ(while_reading.types[i], after.types[i]);
-      }
-      if (attr == ALL) {
-        EXPECT_EQ(pipelined.size(), 6002u + (with_dots ? 2u : 0u));
-      }
+    ListedSearch while_reading(attr);
+    std::unique_ptr<DirectoryListing> read = tree.list_every_entry(dir, while_reading);
+    std::vector<uint32_t> every(read->size());
+    for (size_t i = 0; i < every.size(); ++i) every[i] = static_cast<uint32_t>(i);
+    while_reading.name(read->take_short_names(), every);
+
+    ListedSearch after(attr);
+    std::unique_ptr<DirectoryListing> listed = tree.list(dir);
+    for (const EntryFacts& facts : listed->read_facts(every)) after.add(facts);
+    after.name(listed->take_short_names(), every);
+
+    std::vector<Found> pipelined = everything_found(while_reading);
+    EXPECT_EQ(pipelined, everything_found(after)) << attr;
+    ASSERT_EQ(read->size(), listed->size());
+    for (size_t i = 0; i < listed->size(); ++i) EXPECT_EQ(read->names[i], listed->names[i]);
+    if (attr == ALL) {
+      EXPECT_EQ(pipelined.size(), 6002u);
     }
   }
-  close(dir);
 }
 
 }  // namespace

@@ -1,0 +1,183 @@
+#include "tree_drives.h"
+
+#include "parallel.h"
+#include "search_policy.h"
+#include "search_request.h"
+#include "short_pattern.h"
+
+namespace {
+
+using DirectoryAnswer = Answer<std::unique_ptr<HostDirectory>>;
+
+// A component with its ASCII letters in one case.
+std::string ascii_cased(std::string_view component, bool upper) {
+  std::string cased(component);
+  for (char& c : cased) {
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return cased;
+}
+
+// A walk that found no entry of a name found no directory.
+DirectoryAnswer as_walked(DirectoryAnswer answer) {
+  if (answer.error == ERROR_FILE_NOT_FOUND) answer.error = ERROR_PATH_NOT_FOUND;
+  return answer;
+}
+
+// The drive a request names: 0 for a character that is no drive letter.
+uint16_t drive_named(const SearchRequest& request) {
+  if (request.drive.size() != 1) return 0;
+  char c = request.drive[0];
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return c >= 'A' && c <= 'Z' ? static_cast<uint16_t>(c - 'A' + 1) : 0;
+}
+
+}  // namespace
+
+bool TreeDrives::exists(uint16_t drive) {
+  return drive >= 1 && drive <= 32 && (tree_.drive_map() & (1u << (drive - 1))) != 0;
+}
+
+std::shared_ptr<DirectoryListing> TreeDrives::names_of(HostDirectory& dir) {
+  std::string id = dir.identity();
+  if (id.empty()) return tree_.list(dir);
+  std::shared_ptr<DirectoryListing>& slot = read_[id];
+  if (!slot) slot = tree_.list(dir);
+  return slot;
+}
+
+DirectoryAnswer TreeDrives::step(HostDirectory& dir, std::string_view component) {
+  if (component == "..") return tree_.open_parent(dir);
+  DirectoryAnswer exact = tree_.open_child(dir, component);
+  if (exact.error != ERROR_FILE_NOT_FOUND) return exact;
+  if (!dir.readable()) {
+    // No short name or other case can be looked up here; the name in one ASCII case or the
+    // other is the best that can be tried, and otherwise the directory had to be read.
+    for (bool upper : {false, true}) {
+      std::string cased = ascii_cased(component, upper);
+      if (cased == component) continue;
+      DirectoryAnswer variant = tree_.open_child(dir, cased);
+      if (variant.error != ERROR_FILE_NOT_FOUND) return variant;
+    }
+    return Failure{ERROR_ACCESS_DENIED};
+  }
+  std::shared_ptr<DirectoryListing> names = names_of(dir);
+  std::optional<size_t> found = entry_named(*names, component);
+  if (!found) return names->failure ? *names->failure : Failure{ERROR_PATH_NOT_FOUND};
+  return tree_.open_child(dir, names->names[*found]);
+}
+
+Answer<std::unique_ptr<DirectorySearch>> TreeDrives::find(const SearchRequest& request,
+                                                          uint16_t attr) {
+  tree_.note_searched(nullptr);
+  if (request.network) return Failure{ERROR_PATH_NOT_FOUND};
+  uint16_t drive = request.drive.empty() ? tree_.current_drive() : drive_named(request);
+  if (!exists(drive)) return Failure{ERROR_INVALID_DRIVE};
+  DirectoryAnswer dir =
+      from_root(request.directory) ? tree_.open_root(drive) : tree_.open_current(drive);
+  for (std::string_view component : components_of(request)) {
+    if (dir.error != NO_ERROR) break;
+    if (component != ".") dir = step(*dir.value, component);
+  }
+  dir = as_walked(std::move(dir));
+  if (dir.error != NO_ERROR) return dir.failure();
+  HostDirectory& here = *dir.value;
+  tree_.note_searched(&here);
+
+  const std::string& final_component = request.final_component;
+  auto search = std::make_unique<ListedSearch>(attr);
+  if (!here.readable()) {
+    // An entry named exactly is found without reading the directory; anything else needs the
+    // read.
+    if (is_host_name_lookup(final_component))
+      if (std::optional<EntryFacts> facts = tree_.entry_facts(here, final_component)) {
+        search->add(*facts);
+        search->name({short_name_alone(final_component)}, {0});
+        return {std::move(search), NO_ERROR};
+      }
+    return Failure{ERROR_ACCESS_DENIED};
+  }
+
+  const bool with_dots = !here.is_root();
+  std::shared_ptr<DirectoryListing> names;
+  std::string id = here.identity();
+  if (auto cached = read_.find(id); !id.empty() && cached != read_.end()) {
+    names = std::move(cached->second);
+    read_.erase(cached);
+  }
+  std::vector<uint32_t> chosen;
+  if (!names && selects_every_entry(final_component)) {
+    // The usual listing of a directory not read before: its metadata is read with its names.
+    names = tree_.list_every_entry(here, *search);
+    if (names->failure && names->size() == 0) return *names->failure;
+    if (with_dots) {
+      chosen = {DOT_ENTRY, DOT_DOT_ENTRY};
+      search->add_dot(names->dot_facts(false));
+      search->add_dot(names->dot_facts(true));
+    }
+    chosen.reserve(chosen.size() + names->size());
+    for (size_t i = 0; i < names->size(); ++i) chosen.push_back(static_cast<uint32_t>(i));
+    search->name(names->take_short_names(), chosen);
+  } else {
+    if (!names) names = tree_.list(here);
+    if (names->failure && names->size() == 0) return *names->failure;
+    chosen = selected_entries(*names, final_component, with_dots);
+    std::vector<uint32_t> entries;
+    entries.reserve(chosen.size());
+    for (uint32_t index : chosen)
+      if (index != DOT_ENTRY && index != DOT_DOT_ENTRY) entries.push_back(index);
+    // The metadata is read while the short names are worked out, where they are still to be.
+    std::vector<EntryFacts> facts;
+    parallel_tasks(names->short_names_known() ? 1 : 2, [&](size_t task) {
+      if (task == 0)
+        facts = names->read_facts(entries);
+      else
+        names->short_names();
+    });
+    search->reserve(facts.size());
+    for (uint32_t index : chosen)
+      if (index == DOT_ENTRY || index == DOT_DOT_ENTRY)
+        search->add_dot(names->dot_facts(index == DOT_DOT_ENTRY));
+    for (const EntryFacts& entry : facts) search->add(entry);
+    search->name(names->take_short_names(), chosen);
+  }
+  if (names->failure) search->set_read_failure(*names->failure);
+  return {std::move(search), NO_ERROR};
+}
+
+Answer<std::string> TreeDrives::current_directory(uint16_t drive) {
+  if (drive == 0) drive = tree_.current_drive();
+  if (drive == 0) return Failure{ERROR_PATH_NOT_FOUND};  // on no drive
+  if (!exists(drive)) return Failure{ERROR_INVALID_DRIVE};
+  Answer<std::vector<std::string>> path = tree_.current_path(drive);
+  if (path.error != NO_ERROR) return path.failure();
+  DirectoryAnswer dir = tree_.open_root(drive);
+  std::string text;
+  for (const std::string& host : path.value) {
+    if (dir.error != NO_ERROR) break;
+    std::string name, next = host;
+    std::shared_ptr<DirectoryListing> names;
+    if (dir.value->readable()) names = names_of(*dir.value);
+    if (!names ||
+        (names->size() == 0 && names->failure && names->failure->code == ERROR_ACCESS_DENIED)) {
+      name = short_name_alone(host).view();
+    } else {
+      if (names->size() == 0 && names->failure) return *names->failure;
+      std::optional<size_t> found = entry_named(*names, host);
+      if (!found) return Failure{ERROR_PATH_NOT_FOUND};
+      name = names->short_names()[*found].view();
+      next = names->names[*found];
+    }
+    if (!text.empty()) text += '\\';
+    text += name;
+    dir = as_walked(tree_.open_child(*dir.value, next));
+  }
+  if (dir.error != NO_ERROR) return dir.failure();
+  return {text, NO_ERROR};
+}
+
+Answer<DriveSpace> TreeDrives::space(uint16_t drive) {
+  if (drive != 0 && !exists(drive)) return Failure{ERROR_INVALID_DRIVE};
+  return tree_.space(drive);
+}

@@ -1,0 +1,48 @@
+// The drive services every host gives, written once over what its file system answers
+// (host_tree.h): the walk of a request to its directory, the entries a search selects there and
+// their short names, the current directory named by short names, each directory's names read
+// once in a run.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "backends.h"
+#include "host_tree.h"
+
+class TreeDrives : public Drives {
+ public:
+  explicit TreeDrives(HostTree& tree) : tree_(tree) {}
+
+  // The drive the request names (the current one where it names none), its directory reached
+  // from the drive's root or current directory a component at a time (search_policy.h: the
+  // entry of that host name, found without reading the directory; else the entry of that short
+  // name; else the first of that host name without regard to case; "." and ".." as the host
+  // steps them), and there the entries the final component selects. A directory that must be
+  // read and cannot be fails with ERROR_ACCESS_DENIED; where it cannot be read at all, an
+  // entry named exactly is still found.
+  Answer<std::unique_ptr<DirectorySearch>> find(const SearchRequest& request,
+                                                uint16_t attr) override;
+  uint16_t current_drive() override { return tree_.current_drive(); }
+  uint32_t drive_map() override { return tree_.drive_map(); }
+  uint16_t select_drive(uint16_t drive) override { return tree_.select_drive(drive); }
+  // Each component of the drive's current directory by the short name its parent's listing
+  // gives it, so that the name resolved again reaches the same directory; a component whose
+  // parent cannot be read by the name it would have alone there.
+  Answer<std::string> current_directory(uint16_t drive) override;
+  Answer<DriveSpace> space(uint16_t drive) override;
+
+ private:
+  // Whether a drive (1 is A) is there.
+  bool exists(uint16_t drive);
+  // The names of a directory, read now or earlier in the run.
+  std::shared_ptr<DirectoryListing> names_of(HostDirectory& dir);
+  // The directory a component names in dir.
+  Answer<std::unique_ptr<HostDirectory>> step(HostDirectory& dir, std::string_view component);
+
+  HostTree& tree_;
+  // The directories read so far, by identity: naming the current directory and walking through
+  // it cost one read of each. A search takes its directory's names out: nothing reads them again.
+  std::map<std::string, std::shared_ptr<DirectoryListing>> read_;
+};
