@@ -11,6 +11,7 @@
 #include "cp437.h"
 #include "eventually.h"
 #include "expected_screens.h"
+#include "long_paths.h"
 #include "screen_legend.h"
 #include "shell_quote.h"
 #include "windows_fixture.h"
@@ -596,6 +597,42 @@ TEST(WindowsTextMode, HelpAndHintsForCmdAndPowerShell) {
                            "Documents\")"),
             std::string::npos)
       << split.err;
+}
+
+// Paths as Windows users paste them: in the extended and device forms, a network path, longer
+// than 259 characters, with the trailing spaces and dots Windows' own path handling drops.
+TEST(WindowsTextMode, PathsWindowsUsersPaste) {
+  WindowsTempDir tmp;
+  tmp.dir(L"My Documents");
+  tmp.file(L"My Documents\\LETTER.TXT");
+  std::wstring deep = tmp.path();
+  for (wchar_t c : {L'a', L'b', L'c'}) {
+    deep += L"\\" + std::wstring(100, c);
+    ASSERT_TRUE(CreateDirectoryW(extended_path(deep).c_str(), nullptr));
+  }
+  HANDLE file = CreateFileW(extended_path(deep + L"\\DEEP.TXT").c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  ASSERT_GT(deep.size(), 259u);
+  const std::wstring documents = tmp.at(L"My Documents");
+  const std::pair<std::wstring, const char*> listed[] = {
+      {L"\"\\\\?\\" + documents + L"\"", "LETTER  .TXT"},
+      {L"\"\\\\.\\" + documents + L"\"", "LETTER  .TXT"},
+      {L"\"My Documents \"", "LETTER  .TXT"},
+      {L"\"My Documents.\"", "LETTER  .TXT"},
+      {L"\"" + deep + L"\"", "DEEP    .TXT"},
+  };
+  for (const auto& [arguments, name] : listed) {
+    Outcome run = run_corvane(tmp.path(), arguments, 0);
+    EXPECT_EQ(run.status, 0u) << run.err;
+    EXPECT_NE(run.out.find(name), std::string::npos) << run.out;
+  }
+  Outcome network = run_corvane(tmp.path(), L"\\\\server\\share\\dir", 0);
+  EXPECT_EQ(network.status, 2u);
+  EXPECT_NE(network.err.find("network path"), std::string::npos) << network.err;
+  EXPECT_NE(network.err.find("map the share to a drive letter"), std::string::npos) << network.err;
+  EXPECT_EQ(network.out, "");
 }
 
 // The example commands of the Windows README's section on cmd: its indented lines that start

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_platform.h"
 #include "search_policy_cases.h"
 
 namespace {
@@ -42,6 +43,46 @@ TEST(SearchPolicy, NamesComponentsAndSelectsEntriesAsEveryHostMust) {
     for (const SearchCase& c : directory.searches)
       EXPECT_EQ(listed(names, c.final_component), c.listed)
           << directory.what << ": " << c.final_component;
+  }
+}
+
+// What a search of the fake drive lists, by short name: empty where it fails.
+std::vector<std::string> searched(FakePlatform& fake, const std::string& spec) {
+  Answer<std::unique_ptr<DirectorySearch>> found = fake.searches.find(request_of(spec), 0x16);
+  std::vector<std::string> names;
+  if (found.error != NO_ERROR) return names;
+  while (std::optional<FoundEntry> entry = found.value->next()) names.emplace_back(entry->name);
+  return names;
+}
+
+// The same cases through the drive services every host uses, on the fake file system: with the
+// volume's short names, and without them (every short name made by the alias rules), for the
+// directories whose entries have none.
+TEST(SearchPolicy, TheCasesOfEveryHostOnTheFake) {
+  for (bool volume_short_names : {true, false}) {
+    for (const PolicyDirectory& directory : policy_directories()) {
+      bool volume_names = false;
+      for (const PolicyEntry& entry : directory.entries) volume_names |= !entry.volume.empty();
+      if (volume_names && !volume_short_names) continue;
+      FakePlatform fake;
+      fake.drives.drives[3].volume_short_names = volume_short_names;
+      FakeEntry& here = fake.drives.drives[3].directory({"T"});
+      for (size_t i = 0; i < directory.entries.size(); ++i) {
+        FakeEntry entry(directory.entries[i].volume, FILE_DIRECTORY);
+        entry.host_name = directory.entries[i].name;
+        entry.children.emplace_back("M" + std::to_string(i));
+        here.children.push_back(entry);
+      }
+      for (const ComponentCase& c : directory.components) {
+        std::vector<std::string> inside = searched(fake, "C:\\T\\" + c.component + "\\*.*");
+        std::vector<std::string> expected;
+        if (c.entry) expected = {".", "..", "M" + std::to_string(*c.entry)};
+        EXPECT_EQ(inside, expected) << directory.what << ": " << c.component;
+      }
+      for (const SearchCase& c : directory.searches)
+        EXPECT_EQ(searched(fake, "C:\\T\\" + c.final_component), c.listed)
+            << directory.what << ": " << c.final_component;
+    }
   }
 }
 
