@@ -11,7 +11,8 @@ namespace {
 
 constexpr uint8_t BAR_ATTR = 0x4E;
 constexpr uint8_t FIGURE_ATTR = 0x4F;
-// The widest figure that leaves the labels beside it uncovered.
+// The widest figure: twelve characters, as the largest 32-bit count takes them. One that wide
+// starts at column 10 of the bytes used and covers the colon of "Bytes Used:".
 constexpr size_t FIGURE_WIDTH = 12;
 
 // Writes text so that it ends at column end - 1.

@@ -6,9 +6,17 @@
 #include <string>
 #include <string_view>
 
-#include "renderer.h"
+#include "cp437.h"
 
 enum class ScreenMode { terminal, text };
+// Whether the screen is drawn in its colours or in the terminal's own (NO_COLOR).
+enum class Colours { full, none };
+
+struct TerminalSize {
+  uint16_t rows = 25;
+  uint16_t cols = 80;
+};
+
 enum class KeySource { standard_input, controlling_terminal, none };
 
 struct HostFacts {

@@ -7,15 +7,8 @@
 
 #include "backends.h"
 #include "cp437.h"
+#include "environment.h"
 #include "screen_text.h"
-
-// Whether the screen is drawn in its colours or in the terminal's own (NO_COLOR).
-enum class Colours { full, none };
-
-struct TerminalSize {
-  uint16_t rows = 25;
-  uint16_t cols = 80;
-};
 
 // Brings a terminal's normal screen from what was last sent to what the cell screen holds,
 // sending only what changed: a cursor move only where the next cell is not where the cursor
