@@ -2,12 +2,11 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "name_block.h"
 
 // An 8.3 name in CP437, terminated: at most 8 name characters, a dot and 3 extension characters.
 struct ShortName {
@@ -23,45 +22,6 @@ bool is_valid_short_name(std::string_view name);
 // Whether a name (upper case) is a device name, with or without an extension: CON, PRN, AUX,
 // NUL, COM1-COM9, LPT1-LPT9.
 bool is_device_name(std::string_view name);
-
-// A directory's host names, held one after another in blocks of text that never move, each
-// followed by a zero byte (which no name holds): an offset and a length per name rather than a
-// string, for the millions of names of a large directory, and a name's text stays where it is
-// while names are added, so that others may read what was added while the block grows.
-class NameBlock {
- public:
-  // Adds a name; false, adding nothing, once the block holds 4 GiB of text or the name is
-  // longer than 65535 bytes (more than any file system allows).
-  bool add(std::string_view name) {
-    if (name.size() > UINT16_MAX || name.size() + 1 > CHUNK) return false;
-    if (chunks_.empty() || used_ + name.size() + 1 > CHUNK) {
-      if (chunks_.size() >= (uint64_t{UINT32_MAX} + 1) / CHUNK) return false;
-      chunks_.push_back(std::make_unique<char[]>(CHUNK));
-      used_ = 0;
-    }
-    char* at = chunks_.back().get() + used_;
-    std::memcpy(at, name.data(), name.size());
-    at[name.size()] = '\0';
-    starts_.push_back(static_cast<uint32_t>((chunks_.size() - 1) * CHUNK + used_));
-    lengths_.push_back(static_cast<uint16_t>(name.size()));
-    used_ += name.size() + 1;
-    return true;
-  }
-  size_t size() const { return starts_.size(); }
-  std::string_view operator[](size_t i) const { return std::string_view(c_str(i), lengths_[i]); }
-  // The name, terminated, as the host's calls take it; it stays where it is while the block
-  // lives.
-  const char* c_str(size_t i) const {
-    return chunks_[starts_[i] / CHUNK].get() + starts_[i] % CHUNK;
-  }
-
- private:
-  static constexpr size_t CHUNK = 256 * 1024;
-  std::vector<std::unique_ptr<char[]>> chunks_;
-  size_t used_ = 0;  // in the last chunk
-  std::vector<uint32_t> starts_;
-  std::vector<uint16_t> lengths_;
-};
 
 // The form a path component (host text) is compared with short names in: its exact CP437 form
 // (exact_cp437: a character CP437 cannot hold is 0, and so in no short name) with a-z
