@@ -152,7 +152,7 @@ TEST(Arguments, DirectoriesUnderAParentThatCanBePassedButNotRead) {
   tmp.dir("srv/site/sub");
   tmp.file("srv/site/sub/index.htm", 4);
   tmp.dir("srv/site/Web Site");
-  chmod((tmp.path() + "/srv/site").c_str(), 0711);
+  chmod((tmp.path() + "/srv/site").c_str(), 0111);  // passed by anyone, read by no one
   const std::string program = quote(tmp.path() + "/corvane");
   struct Row {
     std::string where;  // the working directory, under the fixture

@@ -81,15 +81,16 @@ std::vector<std::string> tags(const std::string& heading) {
 }
 
 // The 8.3 names a text-mode listing shows, from the rows between the header and the summary
-// line.
+// line. The header is the line after "Sorting...": a long specification covers its figures.
 std::multiset<std::string> listed_names(const std::string& out) {
   std::multiset<std::string> names;
   std::istringstream lines(out);
-  bool in_list = false;
+  bool header_next = false, in_list = false;
   for (std::string line; std::getline(lines, line);) {
     if (line.starts_with("Bytes Used")) break;
     if (!in_list) {
-      in_list = line.find("Free:") != std::string::npos;
+      in_list = header_next;
+      header_next = line.starts_with("Sorting...");
       continue;
     }
     for (size_t column : {0, 42}) {
