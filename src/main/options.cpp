@@ -15,7 +15,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     }
     if (option == "--") {
       first = 1;
-    } else if (option.starts_with("--")) {
+    } else if (option.starts_with("-") && option != "-") {
       line.action = CommandLine::Action::refuse;
       line.refused = option;
       return line;
