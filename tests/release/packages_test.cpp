@@ -6,8 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,6 +115,100 @@ TEST(Packages, TheRpmSaysWhatTheDebianPackageSays) {
                                     " | tar -xO ./usr/share/doc/corvane/copyright");
   EXPECT_NE(copyright.out.find("\nLicense: " + fields[3] + "\n"), std::string::npos)
       << copyright.out;
+}
+
+// An entry of a changelog: the version, the time of its date (noon UTC, as both packages keep
+// it, in seconds since the epoch), who signed it and its items as CHANGELOG.md writes them.
+struct ChangelogEntry {
+  std::string version;
+  long long time = 0;
+  std::string signed_by;
+  std::string items;
+  bool operator==(const ChangelogEntry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ChangelogEntry& entry) {
+  return out << entry.version << " at " << entry.time << " by " << entry.signed_by << ":\n"
+             << entry.items;
+}
+
+// The entries of CHANGELOG.md, "## VERSION (YYYY-MM-DD)" over its items, each signed by the
+// packages' maintainer.
+std::vector<ChangelogEntry> project_changelog(const std::string& maintainer) {
+  std::ifstream file(CORVANE_CHANGELOG);
+  std::vector<ChangelogEntry> entries;
+  for (std::string line; std::getline(file, line);) {
+    int year = 0;
+    unsigned month = 0, day = 0;
+    char version[32];
+    if (std::sscanf(line.c_str(), "## %31s (%d-%u-%u)", version, &year, &month, &day) == 4) {
+      auto noon =
+          std::chrono::sys_days(std::chrono::year(year) / month / day) + std::chrono::hours(12);
+      long long time =
+          std::chrono::duration_cast<std::chrono::seconds>(noon.time_since_epoch()).count();
+      entries.push_back({version, time, maintainer, ""});
+    } else if (!entries.empty() && !line.empty()) {
+      entries.back().items += line + "\n";
+    }
+  }
+  return entries;
+}
+
+TEST(Packages, BothCarryTheProjectsChangelog) {
+  if (!installed("rpm") || !installed("dpkg-parsechangelog"))
+    GTEST_SKIP() << "rpm or dpkg-parsechangelog is missing";
+  std::string rpm_file = rpm(), deb_file = deb();
+  ASSERT_FALSE(rpm_file.empty() || deb_file.empty()) << MAKE_THEM;
+  const std::string maintainer =
+      lines(run_shell("dpkg-deb -f " + quote(deb_file) + " Maintainer").out).at(0);
+  const std::vector<ChangelogEntry> expected = project_changelog(maintainer);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(expected[0].version, CORVANE_VERSION);
+
+  // The Debian package's, as dpkg reads it: its items with "  * " for "- ".
+  std::vector<ChangelogEntry> in_deb;
+  ShellResult deb_log = run_shell("dpkg-deb --fsys-tarfile " + quote(deb_file) +
+                                  " | tar -xO ./usr/share/doc/corvane/changelog.gz | gunzip |"
+                                  " dpkg-parsechangelog -l - --all --format rfc822");
+  bool in_changes = false;
+  for (const std::string& line : lines(deb_log.out)) {
+    if (line.starts_with("Version: ")) in_deb.push_back({line.substr(9), 0, "", ""});
+    if (in_deb.empty()) continue;
+    if (line.starts_with("Maintainer: ")) in_deb.back().signed_by = line.substr(12);
+    if (line.starts_with("Timestamp: ")) in_deb.back().time = std::stoll(line.substr(11));
+    if (!line.starts_with(" ")) in_changes = line.starts_with("Changes:");
+    // The field's lines: the entry's heading, blank lines as " .", then its items.
+    if (!in_changes || !line.starts_with("  ")) continue;
+    std::string item = line.substr(1);
+    if (item.starts_with("  * ")) item = "- " + item.substr(4);
+    if (item.starts_with("    ")) item = item.substr(2);
+    in_deb.back().items += item + "\n";
+  }
+  EXPECT_EQ(in_deb, expected);
+
+  // The RPM's %changelog: each entry signed by the packager, with its version and release.
+  std::vector<ChangelogEntry> in_rpm;
+  ShellResult rpm_log = run_shell(
+      "rpm -qp --queryformat '[%{CHANGELOGTIME}\n%{CHANGELOGNAME}\n%{CHANGELOGTEXT}\n\f\n]' " +
+      quote(rpm_file));
+  std::vector<std::string> rpm_lines = lines(rpm_log.out);
+  for (size_t i = 0; i + 2 < rpm_lines.size(); ++i) {
+    ChangelogEntry entry{"", std::stoll(rpm_lines[i]), rpm_lines[i + 1], ""};
+    for (i += 2; i < rpm_lines.size() && rpm_lines[i] != "\f"; ++i)
+      entry.items += rpm_lines[i] + "\n";
+    // "NAME <ADDRESS> - VERSION-RELEASE"
+    size_t version = entry.signed_by.rfind(" - ");
+    if (version != std::string::npos) {
+      entry.version = entry.signed_by.substr(version + 3);
+      entry.version.resize(entry.version.rfind('-'));
+      entry.signed_by.resize(version);
+    }
+    in_rpm.push_back(entry);
+  }
+  EXPECT_EQ(in_rpm, expected);
+  EXPECT_NE(
+      run_shell("rpm -qpi " + quote(rpm_file)).out.find("\nPackager    : " + maintainer + "\n"),
+      std::string::npos);
 }
 
 TEST(Packages, TheRpmInstallsIntoAScratchRootRunsThereAndIsRemovedCleanly) {
