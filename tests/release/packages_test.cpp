@@ -98,11 +98,12 @@ TEST(Packages, TheRpmSaysWhatTheDebianPackageSays) {
   if (!installed("rpm") || !installed("dpkg-deb")) GTEST_SKIP() << "rpm or dpkg-deb is missing";
   std::string rpm_file = rpm(), deb_file = deb();
   ASSERT_FALSE(rpm_file.empty() || deb_file.empty()) << MAKE_THEM;
-  std::vector<std::string> fields =
-      lines(run_shell("rpm -qp --queryformat '%{NAME}\\n%{VERSION}\\n%{SUMMARY}\\n%{LICENSE}\\n' " +
-                      quote(rpm_file))
-                .out);
-  ASSERT_EQ(fields.size(), 4u);
+  std::vector<std::string> fields = lines(
+      run_shell("rpm -qp --queryformat "
+                "'%{NAME}\\n%{VERSION}\\n%{SUMMARY}\\n%{LICENSE}\\n%{PACKAGER}\\n%{URL}\\n' " +
+                quote(rpm_file))
+          .out);
+  ASSERT_EQ(fields.size(), 6u);
   auto deb_field = [&](const std::string& name) {
     return lines(run_shell("dpkg-deb -f " + quote(deb_file) + " " + name).out).at(0);
   };
@@ -110,6 +111,10 @@ TEST(Packages, TheRpmSaysWhatTheDebianPackageSays) {
   EXPECT_EQ(fields[1], deb_field("Version"));
   EXPECT_EQ(fields[1], CORVANE_VERSION);
   EXPECT_EQ(fields[2], deb_field("Description"));  // its first line is the summary
+  EXPECT_EQ(fields[4], deb_field("Maintainer"));
+  EXPECT_EQ(fields[5], deb_field("Homepage"));
+  EXPECT_EQ(fields[4], deb_field("Maintainer"));
+  EXPECT_EQ(fields[5], deb_field("Homepage"));
   // The Debian package names its licence in its copyright file, by the same identifier.
   ShellResult copyright = run_shell("dpkg-deb --fsys-tarfile " + quote(deb_file) +
                                     " | tar -xO ./usr/share/doc/corvane/copyright");
@@ -206,9 +211,6 @@ TEST(Packages, BothCarryTheProjectsChangelog) {
     in_rpm.push_back(entry);
   }
   EXPECT_EQ(in_rpm, expected);
-  EXPECT_NE(
-      run_shell("rpm -qpi " + quote(rpm_file)).out.find("\nPackager    : " + maintainer + "\n"),
-      std::string::npos);
 }
 
 TEST(Packages, TheRpmInstallsIntoAScratchRootRunsThereAndIsRemovedCleanly) {
