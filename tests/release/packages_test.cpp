@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "completion.h"
 #include "pty_run.h"
 #include "shell_quote.h"
 #include "temp_dir.h"
@@ -52,8 +53,8 @@ std::string rpm() { return package("corvane-" CORVANE_VERSION "-", ".rpm"); }
 const char* const MAKE_THEM =
     "no one such package in " CORVANE_BUILD_DIR ": make them first (cpack --preset release)";
 
-// The regular files of a package by path, each as its permissions (as ls shows them) and the
-// SHA-256 digest of its contents.
+// The regular files and links of a package by path, each as its permissions (as ls shows them)
+// and the SHA-256 digest of a file's contents, or where a link leads.
 using Files = std::map<std::string, std::string>;
 
 Files deb_files(const std::string& file) {
@@ -62,10 +63,11 @@ Files deb_files(const std::string& file) {
   Files files;
   for (const std::string& line : lines(run_shell("dpkg-deb -c " + quote(file)).out)) {
     std::istringstream words(line);
-    std::string mode, owner, size, date, time, path;
-    words >> mode >> owner >> size >> date >> time >> path;
-    if (!mode.starts_with("-")) continue;
+    std::string mode, owner, size, date, time, path, arrow, target;
+    words >> mode >> owner >> size >> date >> time >> path >> arrow >> target;
     path = path.substr(1);  // "./usr/..." is "/usr/..."
+    if (mode.starts_with("l")) files[path] = mode + " -> " + target;
+    if (!mode.starts_with("-")) continue;
     std::string digest = run_shell("sha256sum " + quote(unpacked.path() + path)).out;
     files[path] = mode + " " + digest.substr(0, digest.find(' '));
   }
@@ -75,10 +77,18 @@ Files deb_files(const std::string& file) {
 Files rpm_files(const std::string& file) {
   Files files;
   ShellResult list = run_shell(
-      "rpm -qp --queryformat '[%{FILEMODES:perms} %{FILEDIGESTS} %{FILENAMES}\\n]' " + quote(file));
+      "rpm -qp --queryformat "
+      "'[%{FILEMODES:perms}|%{FILEDIGESTS}|%{FILENAMES}|%{FILELINKTOS}\\n]' " +
+      quote(file));
   for (const std::string& line : lines(list.out)) {
-    size_t path = line.find(' ', line.find(' ') + 1);
-    if (line.starts_with("-")) files[line.substr(path + 1)] = line.substr(0, path);
+    std::istringstream fields(line);
+    std::string mode, digest, path, target;
+    std::getline(fields, mode, '|');
+    std::getline(fields, digest, '|');
+    std::getline(fields, path, '|');
+    std::getline(fields, target);
+    if (mode.starts_with("-")) files[path] = mode + " " + digest;
+    if (mode.starts_with("l")) files[path] = mode + " -> " + target;
   }
   return files;
 }
@@ -89,7 +99,10 @@ TEST(Packages, TheRpmHoldsTheDebianPackagesFilesTheProgramItsManualAndTheLicence
   ASSERT_FALSE(rpm_file.empty() || deb_file.empty()) << MAKE_THEM;
   ShellResult list = run_shell("rpm -qpl " + quote(rpm_file));
   for (const char* path :
-       {"/usr/bin/corvane", "/usr/share/man/man1/corvane.1.gz", "/usr/share/doc/corvane/copyright"})
+       {"/usr/bin/corvane", "/usr/share/man/man1/corvane.1.gz", "/usr/share/doc/corvane/copyright",
+        "/usr/share/bash-completion/completions/corvane",
+        "/usr/share/fish/vendor_completions.d/corvane.fish",
+        "/usr/share/zsh/site-functions/_corvane", "/usr/share/zsh/vendor-completions/_corvane"})
     EXPECT_NE(list.out.find(std::string(path) + "\n"), std::string::npos) << path << list.out;
   EXPECT_EQ(rpm_files(rpm_file), deb_files(deb_file));
 }
@@ -262,6 +275,31 @@ TEST(Packages, TheProgramIsHardenedAsDebianHardensItsOwn) {
                            "Immediate binding: yes", "Control flow integrity: yes"})
     EXPECT_NE(check.out.find(line), std::string::npos) << line << "\n" << check.out;
 }
+
+// The Debian package's files unpacked (the RPM's are the same, as a test above holds): each
+// shell completes from where the package puts its completion, zsh from where Debian's looks
+// (vendor-completions) and where that of RPM systems looks (site-functions).
+class PackagedCompletion : public ::testing::TestWithParam<Shell> {};
+
+TEST_P(PackagedCompletion, CompletesFromWhereThePackagesPutIt) {
+  std::string unavailable = completion_unavailable(GetParam());
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  if (!installed("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is missing";
+  std::string deb_file = deb();
+  ASSERT_FALSE(deb_file.empty()) << MAKE_THEM;
+  TempDir root;
+  ASSERT_EQ(run_shell("dpkg-deb -x " + quote(deb_file) + " " + quote(root.path())).status, 0);
+  for (const char* zsh_dir : {"vendor-completions", "site-functions"}) {
+    EXPECT_EQ(completion_failures(GetParam(),
+                                  {root.path() + "/usr/bin", root.path() + "/usr/share", zsh_dir}),
+              std::vector<std::string>{})
+        << zsh_dir;
+    if (GetParam() != Shell::zsh) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachShell, PackagedCompletion,
+                         ::testing::Values(Shell::bash, Shell::zsh, Shell::fish), shell_name);
 
 TEST(Packages, LintianFindsNothingAgainstTheDebianPackage) {
   if (!installed("lintian")) GTEST_SKIP() << "lintian is not installed";

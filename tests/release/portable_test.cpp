@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "completion.h"
 #include "pty_run.h"
 #include "shell_quote.h"
 #include "temp_dir.h"
@@ -52,10 +53,16 @@ TEST(PortableArchive, HoldsOneFolderWithTheProgramItsManualReadmeAndLicence) {
   ASSERT_EQ(list.status, 0) << list.err;
   std::set<std::string> entries;
   for (const std::string& entry : lines(list.out)) entries.insert(entry);
-  entries.erase(FOLDER + "/");  // an entry of its own or not, as the archiver chose
-  const std::set<std::string> expected = {FOLDER + "/corvane", FOLDER + "/corvane.1",
-                                          FOLDER + "/README.md", FOLDER + "/CHANGELOG.md",
-                                          FOLDER + "/LICENSE"};
+  // Directories have entries of their own or not, as the archiver chose.
+  std::erase_if(entries, [](const std::string& entry) { return entry.ends_with("/"); });
+  const std::set<std::string> expected = {FOLDER + "/corvane",
+                                          FOLDER + "/corvane.1",
+                                          FOLDER + "/README.md",
+                                          FOLDER + "/CHANGELOG.md",
+                                          FOLDER + "/LICENSE",
+                                          FOLDER + "/completions/corvane.bash",
+                                          FOLDER + "/completions/_corvane",
+                                          FOLDER + "/completions/corvane.fish"};
   EXPECT_EQ(entries, expected);
 
   Unpacked unpacked;
@@ -96,13 +103,8 @@ std::set<std::vector<int>> glibc_versions(const std::string& program) {
   return versions;
 }
 
-std::string dotted(const std::vector<int>& version) {
-  std::string text;
-  for (int number : version) text += (text.empty() ? "" : ".") + std::to_string(number);
-  return text;
-}
-
-// The section of the README whose heading is given, up to the next heading.
+// The text of the README's section whose heading is given, up to the next heading, its lines
+// joined by blanks.
 std::string readme_section(const std::string& heading) {
   std::ifstream file(CORVANE_README);
   std::string section;
@@ -111,7 +113,7 @@ std::string readme_section(const std::string& heading) {
     if (line.starts_with("#"))
       inside = line == heading;
     else if (inside)
-      section += line + "\n";
+      section += line + " ";
   }
   return section;
 }
@@ -124,8 +126,17 @@ TEST(PortableArchive, TheProgramNeedsNoLibrary) {
   EXPECT_EQ(glibc_versions(unpacked.program()), std::set<std::vector<int>>{});
   ShellResult headers = run_shell("LC_ALL=C readelf -l --wide " + quote(unpacked.program()));
   EXPECT_EQ(headers.out.find("INTERP"), std::string::npos) << "it names a loader";
+  EXPECT_NE(readme_section("### The static build").find("needs no library at all"),
+            std::string::npos)
+      << "the README's static build says something else";
 }
 #else
+std::string dotted(const std::vector<int>& version) {
+  std::string text;
+  for (int number : version) text += (text.empty() ? "" : ".") + std::to_string(number);
+  return text;
+}
+
 TEST(PortableArchive, TheProgramNeedsOnlyTheCLibraryAndGccsUnwinder) {
   if (run_shell("command -v readelf").status != 0) GTEST_SKIP() << "readelf is not installed";
   Unpacked unpacked;
@@ -207,6 +218,30 @@ TEST(PortableArchive, ListsADirectoryInARootOfOnlyTheProgramAndWhatItLoads) {
   EXPECT_NE(run.out.find("NOTES   .TXT         5"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(" in   4 Files."), std::string::npos) << run.out;
 }
+
+// The shells' completions in the archive, installed for a user as the README says: each shell
+// completes from there.
+class PortableCompletion : public ::testing::TestWithParam<Shell> {};
+
+TEST_P(PortableCompletion, CompletesWhereTheReadmeInstallsIt) {
+  std::string unavailable = completion_unavailable(GetParam());
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  Unpacked unpacked;
+  const std::string folder = unpacked.tmp.path() + "/" + FOLDER,
+                    share = unpacked.tmp.path() + "/share";
+  ShellResult install =
+      run_shell("install -D -m 644 " + quote(folder + "/completions/corvane.bash") + " " +
+                quote(share + "/bash-completion/completions/corvane") + " && install -D -m 644 " +
+                quote(folder + "/completions/corvane.fish") + " " +
+                quote(share + "/fish/vendor_completions.d/corvane.fish") +
+                " && install -D -m 644 " + quote(folder + "/completions/_corvane") + " " +
+                quote(share + "/zsh/site-functions/_corvane"));
+  ASSERT_EQ(install.status, 0) << install.err;
+  EXPECT_EQ(completion_failures(GetParam(), {folder, share}), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(EachShell, PortableCompletion,
+                         ::testing::Values(Shell::bash, Shell::zsh, Shell::fish), shell_name);
 
 // Where the host will not start another thread, the program's threads throw, and the exception
 // is caught and the work done on the threads there are: the unwinder finds its way through the
