@@ -43,10 +43,14 @@ std::string shell_start(Shell shell, const CompletionPlace& place, const std::st
       return "exec env " + path + " ZDOTDIR=" + quote(home) + " zsh -d -i";
     }
     case Shell::fish:
-      // A home of its own: no configuration, history or generated completions of the user's.
+      // A home of its own: no configuration, history or generated completions of the user's,
+      // and its runtime files there too (else it leaves /tmp/fish.USER behind).
+      std::filesystem::create_directory(home + "/run");
+      std::filesystem::permissions(home + "/run", std::filesystem::perms::owner_all);
       return "exec env " + path + " HOME=" + quote(home) +
              " XDG_CONFIG_HOME=" + quote(home + "/config") +
-             " XDG_DATA_HOME=" + quote(home + "/data") + " XDG_DATA_DIRS=" + quote(place.share) +
+             " XDG_DATA_HOME=" + quote(home + "/data") +
+             " XDG_RUNTIME_DIR=" + quote(home + "/run") + " XDG_DATA_DIRS=" + quote(place.share) +
              " fish --init-command " +
              quote(
                  "set -g fish_greeting; set -g fish_autosuggestion_enabled 0;"
