@@ -15,7 +15,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     }
     if (option == "--") {
       first = 1;
-    } else if (option.starts_with("--")) {
+    } else if (option.starts_with("-") && option != "-") {
       line.action = CommandLine::Action::refuse;
       line.refused = option;
       return line;
@@ -75,7 +75,9 @@ std::string usage_text(ShellConvention shell) {
          "output is a pipe or a file, nothing waits.\n"
          "\n"
          "Exit status: 0 after a complete listing, 1 after Escape, 2 when the argument,\n"
-         "the directory or the screen is refused or could not be reached or read.\n";
+         "the directory or the screen is refused or could not be reached or read.\n"
+         "\n"
+         "Report bugs to: " CORVANE_BUG_REPORTS "\n";
 }
 
 std::string_view version_text() {

@@ -16,10 +16,10 @@ struct CommandLine {
 };
 
 // Reads the arguments (host text). Options come first: -h and --help, --version, and -- which ends
-// them, so that a name may start with "--". Any other argument starting with "--" in that place
-// is an unknown option; one starting with a single "-" is a name. The first name is listed and
-// every argument after it is ignored, whatever it looks like (a shell's expansion of an unquoted
-// pattern is many names).
+// them, so that a name may start with "-". Any other argument starting with "-" in that place is
+// an unknown option, a short one (-l) as a long one; "-" alone is a name. The first name is
+// listed and every argument after it is ignored, whatever it looks like (a shell's expansion of
+// an unquoted pattern is many names).
 CommandLine read_command_line(const std::vector<std::string>& arguments);
 
 // The text --help writes, its examples in the ways of the user's shell, and the one --version

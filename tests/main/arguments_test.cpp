@@ -175,7 +175,7 @@ TEST(Arguments, DirectoriesUnderAParentThatCanBePassedButNotRead) {
   tmp.file("srv/site/sub/index.htm", 4);
   tmp.dir("srv/site/Web Site");
   tmp.file("srv/site/visible.txt", 6);
-  chmod((tmp.path() + "/srv/site").c_str(), 0711);
+  chmod((tmp.path() + "/srv/site").c_str(), 0111);  // passed by anyone, read by no one
   const std::string program = quote(tmp.path() + "/corvane");
   struct Row {
     std::string where;  // the working directory, under the fixture
@@ -246,6 +246,7 @@ TEST(Arguments, HelpVersionAndFurtherArguments) {
        start = end + 1)
     EXPECT_LE(end - start, 79u) << help.out.substr(start, end - start);
   EXPECT_EQ(help.err, "");
+  EXPECT_TRUE(help.out.ends_with("\n\nReport bugs to: " CORVANE_BUG_REPORTS "\n")) << help.out;
   // An unquoted pattern is many names: the first is listed, the rest mentioned.
   ShellResult many = run_in(home.path("home/alice/My Projects"), "*");
   EXPECT_EQ(exit_code(many.status), 0) << many.err;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -54,9 +55,17 @@ TEST(ManualPage, SectionsComeInTheOrderOfManPages7) {
   for (const std::string& line : page_lines())
     if (line.starts_with(".SH ")) sections.push_back(line.substr(4));
   const std::vector<std::string> expected = {
-      "NAME",        "SYNOPSIS", "DESCRIPTION", "OPTIONS",   "EXIT STATUS",
-      "ENVIRONMENT", "NOTES",    "EXAMPLES",    "COPYRIGHT", "SEE ALSO"};
+      "NAME",  "SYNOPSIS", "DESCRIPTION",    "OPTIONS",   "EXIT STATUS", "ENVIRONMENT",
+      "NOTES", "EXAMPLES", "REPORTING BUGS", "COPYRIGHT", "SEE ALSO"};
   EXPECT_EQ(sections, expected);
+}
+
+TEST(ManualPage, ReportingBugsGivesTheAddressTheBuildWasGiven) {
+  std::vector<std::string> lines = page_lines();
+  auto section = std::find(lines.begin(), lines.end(), ".SH REPORTING BUGS");
+  ASSERT_LT(section + 2, lines.end());
+  EXPECT_EQ(section[1], "Report bugs to");
+  EXPECT_EQ(section[2], ".BR " CORVANE_BUG_REPORTS " .");
 }
 
 // The text of a roff line as it reads: font requests and escapes taken out.
@@ -81,15 +90,16 @@ std::vector<std::string> tags(const std::string& heading) {
 }
 
 // The 8.3 names a text-mode listing shows, from the rows between the header and the summary
-// line.
+// line. The header is the line after "Sorting...": a long specification covers its figures.
 std::multiset<std::string> listed_names(const std::string& out) {
   std::multiset<std::string> names;
   std::istringstream lines(out);
-  bool in_list = false;
+  bool header_next = false, in_list = false;
   for (std::string line; std::getline(lines, line);) {
     if (line.starts_with("Bytes Used")) break;
     if (!in_list) {
-      in_list = line.find("Free:") != std::string::npos;
+      in_list = header_next;
+      header_next = line.starts_with("Sorting...");
       continue;
     }
     for (size_t column : {0, 42}) {

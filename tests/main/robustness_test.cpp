@@ -577,10 +577,17 @@ TEST_F(RobustnessInTmux, StopAndContinue) {
   EXPECT_TRUE(tmux.wait_for_text("Aborted"));
 }
 
-// Whether a process has ended: it is gone, or a zombie its parent has not yet waited for.
+// Whether a process has ended: it is gone, or a zombie its parent has not yet waited for. Its
+// parent may reap it at any moment, between the open and the read too, when the read fails (a
+// stream would throw there).
 bool has_ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY);
+  if (fd < 0) return true;
+  std::array<char, 512> buffer{};
+  ssize_t length = ::read(fd, buffer.data(), buffer.size());
+  ::close(fd);
+  if (length <= 0) return true;
+  std::string text(buffer.data(), static_cast<size_t>(length));
   size_t name_end = text.rfind(')');
   return name_end == std::string::npos || text.compare(name_end, 3, ") Z") == 0;
 }

@@ -80,11 +80,24 @@ TEST(RunSequence, OptionsComeBeforeTheName) {
        {"C:--help\\*.*"},
        {"corvane: C:\\--HELP\\: no such directory"}},
       {{"--"}, EXIT_LISTED, "", {"C:*.*"}, {}},
-      {{"-notes"},
+      // A short option it does not know (a habit from other listers) is refused as a long one.
+      {{"-l"},
+       EXIT_REFUSED,
+       "",
+       {},
+       {"corvane: unknown option '-l' (try --help; write -- before a name that starts with -)"}},
+      {{"-notes", "x"},
+       EXIT_REFUSED,
+       "",
+       {},
+       {"corvane: unknown option '-notes' (try --help; write -- before a name that starts with "
+        "-)"}},
+      {{"--", "-notes"},
        EXIT_REFUSED,
        "",
        {"C:-notes\\*.*"},
        {"corvane: C:\\-NOTES\\: no such directory"}},
+      {{"-"}, EXIT_REFUSED, "", {"C:-\\*.*"}, {"corvane: C:\\-\\: no such directory"}},
   };
   for (const Row& row : rows) {
     FakePlatform fake;

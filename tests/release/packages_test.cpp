@@ -6,12 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "completion.h"
 #include "pty_run.h"
 #include "shell_quote.h"
 #include "temp_dir.h"
@@ -48,8 +53,8 @@ std::string rpm() { return package("corvane-" CORVANE_VERSION "-", ".rpm"); }
 const char* const MAKE_THEM =
     "no one such package in " CORVANE_BUILD_DIR ": make them first (cpack --preset release)";
 
-// The regular files of a package by path, each as its permissions (as ls shows them) and the
-// SHA-256 digest of its contents.
+// The regular files and links of a package by path, each as its permissions (as ls shows them)
+// and the SHA-256 digest of a file's contents, or where a link leads.
 using Files = std::map<std::string, std::string>;
 
 Files deb_files(const std::string& file) {
@@ -58,10 +63,11 @@ Files deb_files(const std::string& file) {
   Files files;
   for (const std::string& line : lines(run_shell("dpkg-deb -c " + quote(file)).out)) {
     std::istringstream words(line);
-    std::string mode, owner, size, date, time, path;
-    words >> mode >> owner >> size >> date >> time >> path;
-    if (!mode.starts_with("-")) continue;
+    std::string mode, owner, size, date, time, path, arrow, target;
+    words >> mode >> owner >> size >> date >> time >> path >> arrow >> target;
     path = path.substr(1);  // "./usr/..." is "/usr/..."
+    if (mode.starts_with("l")) files[path] = mode + " -> " + target;
+    if (!mode.starts_with("-")) continue;
     std::string digest = run_shell("sha256sum " + quote(unpacked.path() + path)).out;
     files[path] = mode + " " + digest.substr(0, digest.find(' '));
   }
@@ -71,10 +77,18 @@ Files deb_files(const std::string& file) {
 Files rpm_files(const std::string& file) {
   Files files;
   ShellResult list = run_shell(
-      "rpm -qp --queryformat '[%{FILEMODES:perms} %{FILEDIGESTS} %{FILENAMES}\\n]' " + quote(file));
+      "rpm -qp --queryformat "
+      "'[%{FILEMODES:perms}|%{FILEDIGESTS}|%{FILENAMES}|%{FILELINKTOS}\\n]' " +
+      quote(file));
   for (const std::string& line : lines(list.out)) {
-    size_t path = line.find(' ', line.find(' ') + 1);
-    if (line.starts_with("-")) files[line.substr(path + 1)] = line.substr(0, path);
+    std::istringstream fields(line);
+    std::string mode, digest, path, target;
+    std::getline(fields, mode, '|');
+    std::getline(fields, digest, '|');
+    std::getline(fields, path, '|');
+    std::getline(fields, target);
+    if (mode.starts_with("-")) files[path] = mode + " " + digest;
+    if (mode.starts_with("l")) files[path] = mode + " -> " + target;
   }
   return files;
 }
@@ -85,7 +99,10 @@ TEST(Packages, TheRpmHoldsTheDebianPackagesFilesTheProgramItsManualAndTheLicence
   ASSERT_FALSE(rpm_file.empty() || deb_file.empty()) << MAKE_THEM;
   ShellResult list = run_shell("rpm -qpl " + quote(rpm_file));
   for (const char* path :
-       {"/usr/bin/corvane", "/usr/share/man/man1/corvane.1.gz", "/usr/share/doc/corvane/copyright"})
+       {"/usr/bin/corvane", "/usr/share/man/man1/corvane.1.gz", "/usr/share/doc/corvane/copyright",
+        "/usr/share/bash-completion/completions/corvane",
+        "/usr/share/fish/vendor_completions.d/corvane.fish",
+        "/usr/share/zsh/site-functions/_corvane", "/usr/share/zsh/vendor-completions/_corvane"})
     EXPECT_NE(list.out.find(std::string(path) + "\n"), std::string::npos) << path << list.out;
   EXPECT_EQ(rpm_files(rpm_file), deb_files(deb_file));
 }
@@ -94,11 +111,12 @@ TEST(Packages, TheRpmSaysWhatTheDebianPackageSays) {
   if (!installed("rpm") || !installed("dpkg-deb")) GTEST_SKIP() << "rpm or dpkg-deb is missing";
   std::string rpm_file = rpm(), deb_file = deb();
   ASSERT_FALSE(rpm_file.empty() || deb_file.empty()) << MAKE_THEM;
-  std::vector<std::string> fields =
-      lines(run_shell("rpm -qp --queryformat '%{NAME}\\n%{VERSION}\\n%{SUMMARY}\\n%{LICENSE}\\n' " +
-                      quote(rpm_file))
-                .out);
-  ASSERT_EQ(fields.size(), 4u);
+  std::vector<std::string> fields = lines(
+      run_shell("rpm -qp --queryformat "
+                "'%{NAME}\\n%{VERSION}\\n%{SUMMARY}\\n%{LICENSE}\\n%{PACKAGER}\\n%{URL}\\n' " +
+                quote(rpm_file))
+          .out);
+  ASSERT_EQ(fields.size(), 6u);
   auto deb_field = [&](const std::string& name) {
     return lines(run_shell("dpkg-deb -f " + quote(deb_file) + " " + name).out).at(0);
   };
@@ -106,11 +124,106 @@ TEST(Packages, TheRpmSaysWhatTheDebianPackageSays) {
   EXPECT_EQ(fields[1], deb_field("Version"));
   EXPECT_EQ(fields[1], CORVANE_VERSION);
   EXPECT_EQ(fields[2], deb_field("Description"));  // its first line is the summary
+  EXPECT_EQ(fields[4], deb_field("Maintainer"));
+  EXPECT_EQ(fields[5], deb_field("Homepage"));
+  EXPECT_EQ(fields[4], deb_field("Maintainer"));
+  EXPECT_EQ(fields[5], deb_field("Homepage"));
   // The Debian package names its licence in its copyright file, by the same identifier.
   ShellResult copyright = run_shell("dpkg-deb --fsys-tarfile " + quote(deb_file) +
                                     " | tar -xO ./usr/share/doc/corvane/copyright");
   EXPECT_NE(copyright.out.find("\nLicense: " + fields[3] + "\n"), std::string::npos)
       << copyright.out;
+}
+
+// An entry of a changelog: the version, the time of its date (noon UTC, as both packages keep
+// it, in seconds since the epoch), who signed it and its items as CHANGELOG.md writes them.
+struct ChangelogEntry {
+  std::string version;
+  long long time = 0;
+  std::string signed_by;
+  std::string items;
+  bool operator==(const ChangelogEntry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ChangelogEntry& entry) {
+  return out << entry.version << " at " << entry.time << " by " << entry.signed_by << ":\n"
+             << entry.items;
+}
+
+// The entries of CHANGELOG.md, "## VERSION (YYYY-MM-DD)" over its items, each signed by the
+// packages' maintainer.
+std::vector<ChangelogEntry> project_changelog(const std::string& maintainer) {
+  std::ifstream file(CORVANE_CHANGELOG);
+  std::vector<ChangelogEntry> entries;
+  for (std::string line; std::getline(file, line);) {
+    int year = 0;
+    unsigned month = 0, day = 0;
+    char version[32];
+    if (std::sscanf(line.c_str(), "## %31s (%d-%u-%u)", version, &year, &month, &day) == 4) {
+      auto noon =
+          std::chrono::sys_days(std::chrono::year(year) / month / day) + std::chrono::hours(12);
+      long long time =
+          std::chrono::duration_cast<std::chrono::seconds>(noon.time_since_epoch()).count();
+      entries.push_back({version, time, maintainer, ""});
+    } else if (!entries.empty() && !line.empty()) {
+      entries.back().items += line + "\n";
+    }
+  }
+  return entries;
+}
+
+TEST(Packages, BothCarryTheProjectsChangelog) {
+  if (!installed("rpm") || !installed("dpkg-parsechangelog"))
+    GTEST_SKIP() << "rpm or dpkg-parsechangelog is missing";
+  std::string rpm_file = rpm(), deb_file = deb();
+  ASSERT_FALSE(rpm_file.empty() || deb_file.empty()) << MAKE_THEM;
+  const std::string maintainer =
+      lines(run_shell("dpkg-deb -f " + quote(deb_file) + " Maintainer").out).at(0);
+  const std::vector<ChangelogEntry> expected = project_changelog(maintainer);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(expected[0].version, CORVANE_VERSION);
+
+  // The Debian package's, as dpkg reads it: its items with "  * " for "- ".
+  std::vector<ChangelogEntry> in_deb;
+  ShellResult deb_log = run_shell("dpkg-deb --fsys-tarfile " + quote(deb_file) +
+                                  " | tar -xO ./usr/share/doc/corvane/changelog.gz | gunzip |"
+                                  " dpkg-parsechangelog -l - --all --format rfc822");
+  bool in_changes = false;
+  for (const std::string& line : lines(deb_log.out)) {
+    if (line.starts_with("Version: ")) in_deb.push_back({line.substr(9), 0, "", ""});
+    if (in_deb.empty()) continue;
+    if (line.starts_with("Maintainer: ")) in_deb.back().signed_by = line.substr(12);
+    if (line.starts_with("Timestamp: ")) in_deb.back().time = std::stoll(line.substr(11));
+    if (!line.starts_with(" ")) in_changes = line.starts_with("Changes:");
+    // The field's lines: the entry's heading, blank lines as " .", then its items.
+    if (!in_changes || !line.starts_with("  ")) continue;
+    std::string item = line.substr(1);
+    if (item.starts_with("  * ")) item = "- " + item.substr(4);
+    if (item.starts_with("    ")) item = item.substr(2);
+    in_deb.back().items += item + "\n";
+  }
+  EXPECT_EQ(in_deb, expected);
+
+  // The RPM's %changelog: each entry signed by the packager, with its version and release.
+  std::vector<ChangelogEntry> in_rpm;
+  ShellResult rpm_log = run_shell(
+      "rpm -qp --queryformat '[%{CHANGELOGTIME}\n%{CHANGELOGNAME}\n%{CHANGELOGTEXT}\n\f\n]' " +
+      quote(rpm_file));
+  std::vector<std::string> rpm_lines = lines(rpm_log.out);
+  for (size_t i = 0; i + 2 < rpm_lines.size(); ++i) {
+    ChangelogEntry entry{"", std::stoll(rpm_lines[i]), rpm_lines[i + 1], ""};
+    for (i += 2; i < rpm_lines.size() && rpm_lines[i] != "\f"; ++i)
+      entry.items += rpm_lines[i] + "\n";
+    // "NAME <ADDRESS> - VERSION-RELEASE"
+    size_t version = entry.signed_by.rfind(" - ");
+    if (version != std::string::npos) {
+      entry.version = entry.signed_by.substr(version + 3);
+      entry.version.resize(entry.version.rfind('-'));
+      entry.signed_by.resize(version);
+    }
+    in_rpm.push_back(entry);
+  }
+  EXPECT_EQ(in_rpm, expected);
 }
 
 TEST(Packages, TheRpmInstallsIntoAScratchRootRunsThereAndIsRemovedCleanly) {
@@ -162,6 +275,31 @@ TEST(Packages, TheProgramIsHardenedAsDebianHardensItsOwn) {
                            "Immediate binding: yes", "Control flow integrity: yes"})
     EXPECT_NE(check.out.find(line), std::string::npos) << line << "\n" << check.out;
 }
+
+// The Debian package's files unpacked (the RPM's are the same, as a test above holds): each
+// shell completes from where the package puts its completion, zsh from where Debian's looks
+// (vendor-completions) and where that of RPM systems looks (site-functions).
+class PackagedCompletion : public ::testing::TestWithParam<Shell> {};
+
+TEST_P(PackagedCompletion, CompletesFromWhereThePackagesPutIt) {
+  std::string unavailable = completion_unavailable(GetParam());
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  if (!installed("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is missing";
+  std::string deb_file = deb();
+  ASSERT_FALSE(deb_file.empty()) << MAKE_THEM;
+  TempDir root;
+  ASSERT_EQ(run_shell("dpkg-deb -x " + quote(deb_file) + " " + quote(root.path())).status, 0);
+  for (const char* zsh_dir : {"vendor-completions", "site-functions"}) {
+    EXPECT_EQ(completion_failures(GetParam(),
+                                  {root.path() + "/usr/bin", root.path() + "/usr/share", zsh_dir}),
+              std::vector<std::string>{})
+        << zsh_dir;
+    if (GetParam() != Shell::zsh) break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachShell, PackagedCompletion,
+                         ::testing::Values(Shell::bash, Shell::zsh, Shell::fish), shell_name);
 
 TEST(Packages, LintianFindsNothingAgainstTheDebianPackage) {
   if (!installed("lintian")) GTEST_SKIP() << "lintian is not installed";

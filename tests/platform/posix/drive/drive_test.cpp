@@ -235,7 +235,9 @@ TEST_F(HostDriveTest, ThroughADirectoryThatCanBePassedButNotRead) {
   reachable.dir("home/Web Site");
   reachable.file("home/Web Site/index.htm");
   reachable.file("home/visible.txt", 4);
-  chmod((reachable.path() + "/home").c_str(), 0711);
+  // Anyone may pass through it, and no one may read it, its owner included: the test holds as
+  // the user who made it, not only as another.
+  chmod((reachable.path() + "/home").c_str(), 0111);
   std::string base = spec_of(drives, reachable.path(), "");
   const std::pair<std::string, uint16_t> rows[] = {
       {"home\\sub\\*.*", NO_ERROR},
