@@ -106,7 +106,7 @@ class Tree {
       if (!entry.is_symlink(error) && entry.is_directory(error))
         make_file(std::filesystem::relative(entry.path(), tree_).string() + "/marker.mk", marker++);
     make_file("marker.mk", marker++);
-    chmod((tree_ + "/srv").c_str(), 0711);
+    chmod((tree_ + "/srv").c_str(), 0111);  // passed by anyone, read by no one
     chmod((tree_ + "/locked").c_str(), 0);
     chmod(tree_.c_str(), 0755);
     read_nodes();
