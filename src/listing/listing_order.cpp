@@ -5,15 +5,23 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "directory_scan.h"
+#include "entry_text.h"
 #include "parallel.h"
 #include "services.h"
 
 std::vector<uint32_t> order_table;
 
 namespace {
+
+constexpr std::string_view TITLE = "Corvane Program 1.0";
+
+// How wide the line of show_reading's count has been; 0 where it has not been shown.
+size_t reading_width = 0;
 
 // An entry's place in the listing order as two numbers compared in turn: its kind, its
 // extension key (the name text from its tenth character, 2 or 3 characters, padded with a zero
@@ -51,9 +59,30 @@ SortKey key_of(const DirEntry& entry, uint32_t index) {
 }  // namespace
 
 void sort_listing() {
+  size_t shown = std::exchange(reading_width, 0);
   if (entry_count == 0) return;
-  VioWrtTTY("Corvane Program 1.0\n\rSorting...");
+  if (shown == 0) {
+    VioWrtTTY(TITLE);
+    VioWrtTTY("\n\r");
+  } else {
+    VioWrtTTY("\r" + std::string(shown, ' ') + "\r");
+  }
+  VioWrtTTY("Sorting...");
   sort_order_table();
+}
+
+void show_reading(uint64_t entries) {
+  std::string_view grouped = format_grouped(entries);
+  std::string line = "Reading... ";
+  line += grouped.substr(std::min(grouped.find_first_not_of(' '), grouped.size()));
+  if (reading_width == 0) {
+    VioWrtTTY(TITLE);
+    VioWrtTTY("\n\r");
+  } else {
+    VioWrtTTY("\r");
+  }
+  VioWrtTTY(line);
+  reading_width = std::max(reading_width, line.size());
 }
 
 void sort_order_table() {

@@ -102,7 +102,9 @@ ExitStatus run_sequence(std::string_view argument) {
                             failure_reason(spec.current_directory));
 
   // The header shows the specification in CP437; the drive searches the request as typed.
+  set_search_progress(show_reading);
   ScanResult scan = scan_directory(request);
+  set_search_progress({});
   order_table.resize(entry_count);
   std::iota(order_table.begin(), order_table.end(), 0u);
   sort_listing();

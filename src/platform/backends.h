@@ -46,6 +46,9 @@ class Display {
   virtual void teletype(std::string_view text, const ScreenState& screen) = 0;
   // Brings what is shown up to date with the screen.
   virtual void show(const ScreenState& screen, ShowReason reason) = 0;
+  // Whether what is drawn is seen as it is drawn (a terminal or a console), not written as
+  // lines of text afterwards (a pipe, a file, a dumb terminal).
+  virtual bool live() const { return false; }
 };
 
 // Where keys come from.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "installed.h"
+#include "search_progress.h"
 #include "services.h"
 
 namespace {
@@ -20,6 +21,9 @@ uint16_t reported(const Failure& failure, Failure* why) {
 }
 
 HDIR next_handle = 1;
+
+// What a search's progress is told to, where anything is.
+std::function<void(uint64_t)> progress_note;
 
 HDIR new_handle() {
   while (searches.count(next_handle) || next_handle == HDIR_CREATE || next_handle == 0)
@@ -77,7 +81,11 @@ uint16_t DosFindFirst(const SearchRequest& spec, HDIR* handle, uint16_t attr, FI
   if (length != sizeof(FILEFINDBUF) || *count != 1 || *handle != HDIR_CREATE)
     return ERROR_INVALID_PARAMETER;
   *count = 0;
-  Answer<std::unique_ptr<DirectorySearch>> search = installed_backends().drives->find(spec, attr);
+  Answer<std::unique_ptr<DirectorySearch>> search;
+  {
+    ProgressTicker ticker(installed_backends().display->live() ? progress_note : nullptr);
+    search = installed_backends().drives->find(spec, attr);
+  }
   if (search.error != NO_ERROR) return reported(search.failure(), failure);
   std::optional<FoundEntry> first = search.value->next();
   if (!first) {
@@ -92,6 +100,8 @@ uint16_t DosFindFirst(const SearchRequest& spec, HDIR* handle, uint16_t attr, FI
   *count = 1;
   return NO_ERROR;
 }
+
+void set_search_progress(std::function<void(uint64_t)> note) { progress_note = std::move(note); }
 
 uint16_t DosFindNext(HDIR handle, FILEFINDBUF* buffer, uint16_t length, uint16_t* count) {
   if (length != sizeof(FILEFINDBUF) || *count != 1) return ERROR_INVALID_PARAMETER;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -182,6 +183,12 @@ uint16_t DosFindFirst(const SearchRequest& spec, HDIR* handle, uint16_t attr, FI
 
 // The search's next entry; count 0 and ERROR_NO_MORE_FILES when there is none.
 uint16_t DosFindNext(HDIR handle, FILEFINDBUF* buffer, uint16_t length, uint16_t* count);
+
+// While DosFindFirst reads a directory, tells note how many entries it has read so far: first
+// once the read has taken half a second, then every quarter of a second, on a thread of its own
+// (nothing else draws meanwhile), and only where the screen is seen as it is drawn (never in a
+// pipe or a file). An empty note stops it.
+void set_search_progress(std::function<void(uint64_t entries)> note);
 
 // Ends a search and frees its handle. Reports a directory read that failed part of the way
 // through (ERROR_READ_FAULT), so a listing is not taken for complete when it is not; where

@@ -7,6 +7,7 @@
 
 #include "metadata.h"
 #include "parallel.h"
+#include "search_progress.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ std::vector<EntryFacts> DirNames::read_facts(const std::vector<uint32_t>& chosen
     LocalTimes times;
     for (size_t i = first; i < last; ++i)
       facts[i] = read_entry(dir.get(), c_name(chosen[i]), types[chosen[i]], times);
+    count_entries_read(last - first);
   });
   return facts;
 }

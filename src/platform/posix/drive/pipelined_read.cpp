@@ -18,6 +18,7 @@
 
 #include "metadata.h"
 #include "parallel.h"
+#include "search_progress.h"
 
 namespace {
 
@@ -166,6 +167,7 @@ class MetadataReaders {
     ReadBatch& batch = *slice.batch;
     for (size_t k = slice.first; k < slice.last; ++k)
       batch.facts[k] = read_entry(dir, batch.names.c_name(k), batch.names.type(k), times);
+    count_entries_read(slice.last - slice.first);
     if (batch.unread.fetch_sub(slice.last - slice.first) == slice.last - slice.first)
       batch.names = NameBatch{};
   }

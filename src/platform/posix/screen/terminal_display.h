@@ -19,6 +19,7 @@ class TerminalDisplay : public Display {
   void teletype(std::string_view text, const ScreenState& screen) override;
   // A run that never drew on the screen (a refusal) leaves the terminal as it was.
   void show(const ScreenState& screen, ShowReason reason) override;
+  bool live() const override { return true; }
   // Repaints the screen last shown, at the terminal's size now when it was resized.
   void wake(const Wakes& wakes);
 

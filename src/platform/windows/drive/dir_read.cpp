@@ -4,6 +4,7 @@
 #include "host_error.h"
 #include "long_paths.h"
 #include "metadata.h"
+#include "search_progress.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ DirectoryRead read_directory(const std::wstring& dir) {
       read.dot_dot = std::move(entry);
     else
       read.entries.push_back(std::move(entry));
+    count_entries_read(1);
   } while (FindNextFileW(find, &data));
   DWORD error = GetLastError();
   if (error != ERROR_NO_MORE_FILES) read.stopped = error;

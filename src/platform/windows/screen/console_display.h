@@ -45,6 +45,7 @@ class ConsoleDisplay : public Display {
   void initial_size(uint16_t* rows, uint16_t* cols) override;
   void teletype(std::string_view text, const ScreenState& screen) override;
   void show(const ScreenState& screen, ShowReason reason) override;
+  bool live() const override { return true; }
 
   // Repaints the screen last shown to fit the console window when the window changed its size,
   // or at once when buffer_changed (the console may have moved what its buffer held).

@@ -1,0 +1,31 @@
+// How far a directory read has come, for a user who waits on a slow file system.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// Counts entries whose metadata a host's read has just learnt (on any thread).
+void count_entries_read(uint64_t entries);
+// The entries counted since the search under way began.
+uint64_t entries_read();
+
+// While it lives, tells note how many entries have been read: first once half a second has gone
+// by, then every quarter of a second, on a thread of its own. Its end (which waits for a note
+// being told) is the last of them. An empty note is told nothing.
+class ProgressTicker {
+ public:
+  explicit ProgressTicker(std::function<void(uint64_t)> note);
+  ~ProgressTicker();
+  ProgressTicker(const ProgressTicker&) = delete;
+  ProgressTicker& operator=(const ProgressTicker&) = delete;
+
+ private:
+  std::function<void(uint64_t)> note_;
+  std::mutex lock_;
+  std::condition_variable stop_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
