@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pty_run.h"
+#include "readme_home.h"
 #include "shell_quote.h"
 #include "temp_dir.h"
 #include "tmux.h"
@@ -21,23 +22,7 @@ const std::string BINARY = CORVANE_BINARY;
 
 int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
-// A home directory like the README's, and a library directory with a long name.
-struct Home {
-  TempDir tmp;
-  Home() {
-    tmp.dir("home/alice/My Projects/src");
-    tmp.file("home/alice/My Projects/src/main.c", 10);
-    tmp.file("home/alice/My Projects/CMakeLists.txt", 300);
-    tmp.file("home/alice/My Projects/notes for later.markdown", 42);
-    tmp.file("home/alice/My Projects/README.TXT", 7);
-    tmp.file("home/alice/My Projects/VERYLONG.TEX", 1);
-    tmp.dir("home/alice/My Projects/docs.old");
-    tmp.file("home/alice/My Projects/docs.old/a.txt", 3);
-    tmp.dir("usr/lib/x86_64-linux-gnu");
-    tmp.file("usr/lib/x86_64-linux-gnu/libz.so.1", 100);
-  }
-  std::string path(const std::string& rest) const { return tmp.path() + "/" + rest; }
-};
+using Home = ReadmeHome;
 
 // The program in text mode from dir: what it wrote, and its status.
 ShellResult run_in(const std::string& dir, const std::string& argument) {

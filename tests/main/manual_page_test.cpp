@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pty_run.h"
+#include "readme_home.h"
 #include "shell_quote.h"
 #include "temp_dir.h"
 
@@ -127,30 +128,24 @@ Listing run_from(const std::string& dir, const std::string& command) {
 }
 
 TEST(ManualPage, EachExampleListsWhatItSays) {
-  TempDir tmp;
-  tmp.dir("home/alice/My Projects/src");
-  tmp.file("home/alice/My Projects/CMakeLists.txt", 300);
-  tmp.file("home/alice/My Projects/README.TXT", 7);
-  tmp.file("home/alice/My Projects/main.c", 10);
-  tmp.dir("usr/lib");
-  tmp.file("usr/lib/libz.so.1", 100);
-  tmp.dir("etc");
-  tmp.file("etc/adduser.conf", 20);
-  tmp.file("etc/hostname", 5);
-  const std::string alice = tmp.path() + "/home/alice", projects = alice + "/My Projects";
+  ReadmeHome home;
+  const TempDir& tmp = home.tmp;
+  const std::string alice = home.path("home/alice"), projects = alice + "/My Projects";
   struct Expected {
     std::string where;  // the working directory
     std::multiset<std::string> names;
   };
   const std::map<std::string, Expected> expected = {
-      {"corvane", {alice, {".", "..", "MYPROJ~1"}}},
-      {"corvane /usr/lib", {alice, {".", "..", "LIBZSO~1.1"}}},
+      {"corvane", {alice, {".", "..", "MYPROJ~1", "--NOTES"}}},
+      {"corvane /usr/lib", {alice, {".", "..", "LIBZSO~1.1", "X86_64~1"}}},
       {"corvane 'My Projects'",
-       {alice, {".", "..", "SRC", "MAIN.C", "CMAKEL~1.TXT", "README.TXT"}}},
+       {alice,
+        {".", "..", "SRC", "DOCS.OLD", "CMAKEL~1.TXT", "NOTESF~1.MAR", "README.TXT",
+         "VERYLONG.TEX"}}},
       {"corvane CMakeLists.txt", {projects, {"CMAKEL~1.TXT"}}},
       {"corvane '*.TXT'", {projects, {"CMAKEL~1.TXT", "README.TXT"}}},
       {"corvane 'C:\\ETC\\*.CON'", {alice, {"ADDUSE~1.CON"}}},
-      {"corvane | less", {alice, {".", "..", "MYPROJ~1"}}},
+      {"corvane | less", {alice, {".", "..", "MYPROJ~1", "--NOTES"}}},
   };
   std::vector<std::string> examples = tags("EXAMPLES");
   EXPECT_EQ(examples.size(), expected.size());

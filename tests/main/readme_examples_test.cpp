@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pty_run.h"
+#include "readme_home.h"
 #include "shell_quote.h"
 #include "temp_dir.h"
 
@@ -48,15 +49,8 @@ std::vector<std::string> readme_examples() {
 TEST(ReadmeExamples, EachListsWhatItSays) {
   std::vector<std::string> examples = readme_examples();
   ASSERT_GE(examples.size(), 6u);
-  TempDir tmp;
-  tmp.dir("home/alice/My Projects/src");
-  tmp.file("home/alice/My Projects/src/main.c", 10);
-  tmp.file("home/alice/My Projects/CMakeLists.txt", 300);
-  tmp.file("home/alice/My Projects/README.TXT", 7);
-  tmp.dir("home/alice/My Projects/docs.old");
-  tmp.dir("home/alice/--notes");
-  tmp.dir("usr/lib/x86_64-linux-gnu");
-  tmp.file("usr/lib/x86_64-linux-gnu/libz.so.1", 100);
+  ReadmeHome home;
+  const TempDir& tmp = home.tmp;
   for (std::string command : examples) {
     // The machine's root is the fixture's: absolute host paths and C:\ start there.
     std::string argument = command.substr(std::string("corvane ").size());
