@@ -579,11 +579,15 @@ TEST(WindowsTextMode, HelpAndHintsForCmdAndPowerShell) {
   WindowsTempDir tmp;
   tmp.dir(L"My Documents");
   tmp.file(L"My Documents\\LETTER.TXT");
-  Outcome help = run_corvane(tmp.path(), L"--help", CP_UTF8);
-  EXPECT_EQ(help.status, 0u);
-  EXPECT_NE(help.out.find("corvane \"My Documents\""), std::string::npos) << help.out;
-  EXPECT_NE(help.out.find("corvane C:\\Windows\\*.EXE"), std::string::npos) << help.out;
-  EXPECT_EQ(help.out.find('\''), std::string::npos) << help.out;
+  // /? and -? as Windows programs take them; no name holds '?'.
+  for (const wchar_t* option : {L"--help", L"/?", L"-?"}) {
+    Outcome help = run_corvane(tmp.path(), option, CP_UTF8);
+    EXPECT_EQ(help.status, 0u) << help.err;
+    EXPECT_EQ(help.err, "");
+    EXPECT_NE(help.out.find("corvane \"My Documents\""), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("corvane C:\\Windows\\*.EXE"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find('\''), std::string::npos) << help.out;
+  }
   // As the help says, in cmd: a name with spaces in double quotes; unquoted, it is two
   // arguments, and the line about the second says how to quote it.
   Outcome quoted = run_corvane(tmp.path(), L"\"My Documents\"", CP_UTF8);
@@ -592,8 +596,8 @@ TEST(WindowsTextMode, HelpAndHintsForCmdAndPowerShell) {
   EXPECT_NE(quoted.out.find("LETTER  .TXT"), std::string::npos) << quoted.out;
   Outcome split = run_corvane(tmp.path(), L"My Documents", CP_UTF8);
   EXPECT_EQ(split.status, 2u);
-  EXPECT_NE(split.err.find("1 further argument ignored (quote a name with spaces: corvane \"My "
-                           "Documents\")"),
+  EXPECT_NE(split.err.find("1 further argument ignored (corvane lists one name or pattern; quote "
+                           "a name with spaces: corvane \"My Documents\")"),
             std::string::npos)
       << split.err;
 }
