@@ -623,14 +623,16 @@ TEST(WindowsReadme, EachExampleRunInCmdListsWhatItSays) {
   ASSERT_GE(examples.size(), 8u);
   // A machine like the one the examples describe; its C:\ is the fixture's.
   WindowsTempDir tmp;
-  for (const wchar_t* dir : {L"Users", L"Users\\Alice", L"Users\\Alice\\My Documents",
-                             L"Users\\Alice\\My Documents\\Letters", L"Users\\Alice\\notes.d",
-                             L"Windows", L"Program Files", L"Program Files\\Common Files"})
+  for (const wchar_t* dir :
+       {L"Users", L"Users\\Alice", L"Users\\Alice\\My Documents",
+        L"Users\\Alice\\My Documents\\Letters", L"Users\\Alice\\notes.d",
+        L"Users\\Alice\\my notes.d", L"Windows", L"Program Files", L"Program Files\\Common Files"})
     tmp.dir(dir);
   for (const wchar_t* file :
        {L"Users\\Alice\\Makefile", L"Users\\Alice\\My Documents\\Tax return 2025.pdf",
         L"Users\\Alice\\My Documents\\Letters\\TO-BOB.TXT", L"Users\\Alice\\notes.d\\TODO.TXT",
-        L"Windows\\win.ini", L"Windows\\NOTEPAD.EXE", L"Program Files\\Common Files\\A.DLL"})
+        L"Users\\Alice\\my notes.d\\PLAN.TXT", L"Windows\\win.ini", L"Windows\\NOTEPAD.EXE",
+        L"Program Files\\Common Files\\A.DLL"})
     tmp.file(file);
   for (std::string command : examples) {
     std::string arguments = command.substr(std::string("corvane").size());

@@ -40,6 +40,26 @@ TEST(WindowsCommandLine, SplitsAsTheCRuntimeDoes) {
   for (const Case& c : cases) EXPECT_EQ(split_command_line(c.line), c.arguments);
 }
 
+TEST(WindowsCommandLine, AQuoteAfterABackslashAtTheEndOfAnArgumentIsThatBackslash) {
+  // cmd and PowerShell 5.1 hand "C:\" over as typed, and the C runtime reads \" as a quote: the
+  // user meant a backslash, then the quote that ends the argument (no Windows name holds '"').
+  // With the quote read as one, the rest of the line would be glued to the argument.
+  struct Case {
+    std::wstring line;
+    std::vector<std::wstring> arguments;
+  };
+  const Case cases[] = {
+      {L"corvane \"C:\\\"", {L"C:\\"}},
+      {L"corvane \"C:\\Program Files\\\"", {L"C:\\Program Files\\"}},
+      {L"corvane \"my notes.d\\\"", {L"my notes.d\\"}},
+      {L"corvane \"C:\\Program Files\\\" *.TXT", {L"C:\\Program Files\\", L"*.TXT"}},
+      {L"corvane C:\\\"", {L"C:\\"}},
+      {L"corvane \"a\\\\\\\"", {L"a\\\\"}},  // 2n+1 backslashes: n, and the one meant
+      {L"corvane \"a\\\"b\"", {L"a\"b"}},    // within an argument, \" is a quote
+  };
+  for (const Case& c : cases) EXPECT_EQ(split_command_line(c.line), c.arguments);
+}
+
 TEST(WindowsCommandLine, ArgumentsAsHostTextComeBackWhole) {
   struct Case {
     std::wstring wide;
