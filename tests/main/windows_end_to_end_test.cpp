@@ -369,15 +369,17 @@ TEST_F(WineEndToEnd, ConsoleWindowResizesRepaintTheScreenToFit) {
     ASSERT_TRUE(SetConsoleScreenBufferSize(console.output(), COORD{80, 25}));
     EXPECT_TRUE(wait_for_cells(console, page)) << "a buffer size event";
     // Smaller than the screen, the window shows the part that holds the cursor (the bottom row,
-    // column 25): the screen's rows 10 to 24, from its left.
+    // column 25): the screen's rows 10 to 24, from its left. The rows of the buffer the screen
+    // left are blank, so that nothing of the page drawn before stays under what is drawn next.
     SMALL_RECT short_window{0, 0, 79, 14};
     ASSERT_TRUE(SetConsoleWindowInfo(console.output(), TRUE, &short_window));  // no event
     EXPECT_TRUE(wait_for_cells(console,
                                [&] {
                                  std::vector<std::wstring> wanted = part(page, 10, 15, 80);
-                                 std::vector<std::wstring> below =
-                                     part(page, 15, 10, 80);  // the buffer outside the window
-                                 wanted.insert(wanted.end(), below.begin(), below.end());
+                                 for (int row = 15; row < 25; ++row) {
+                                   wanted.push_back(std::wstring(80, L' '));
+                                   wanted.push_back(std::wstring(80, L'.'));
+                                 }
                                  return wanted;
                                }()))
         << "a shorter window";
