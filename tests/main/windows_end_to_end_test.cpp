@@ -154,6 +154,16 @@ void start(const WineTmux& tmux, const Fixture& fixture, const std::string& argu
   tmux.send("Enter");
 }
 
+// What the program says on the bottom row while it waits before a console of its own closes.
+const std::string CLOSING_PROMPT = "Press any key to close this window";
+
+// The shell in the window is no Windows process: under Wine the program is alone on its
+// console, as when Explorer starts it, and waits for a key once it is done. Presses the key.
+void close_console(const WineTmux& tmux, const Fixture& fixture) {
+  EXPECT_TRUE(tmux.wait_for_text(CLOSING_PROMPT, fixture.notes));
+  tmux.send("Space");
+}
+
 // The shell command that writes lines EARLIER1 to EARLIER30, more than the window has rows.
 const std::string EARLIER_LINES = "printf 'EARLIER%s\\n' $(seq 1 30)";
 
@@ -169,6 +179,7 @@ TEST_F(WineEndToEnd, SameCellsAndColoursAsThePosixBuild) {
   Fixture fixture;
   WineTmux tmux(unix_path(fixture.dir));
   start(tmux, fixture);
+  close_console(tmux, fixture);
   ASSERT_EQ(wait_for_note(fixture.notes, L"rc"), "0\n");
   wait_for_note(fixture.notes, L"after");
   std::vector<std::string> text = tmux.text(fixture.notes);
@@ -195,6 +206,7 @@ TEST_F(WineEndToEnd, WhatTheConsoleShowedGoesUpIntoTheScrollback) {
   Fixture fixture;
   WineTmux tmux(unix_path(fixture.dir));
   start(tmux, fixture, "", EARLIER_LINES);
+  close_console(tmux, fixture);
   ASSERT_EQ(wait_for_note(fixture.notes, L"rc"), "0\n");
   wait_for_note(fixture.notes, L"after");
   // Every line written before is still there, in order, above the listing; the listing is
@@ -230,6 +242,7 @@ TEST_F(WineEndToEnd, RunsThatDrawNothingLeaveTheConsoleAsItWas) {
     Fixture fixture;
     WineTmux tmux(unix_path(fixture.dir));
     start(tmux, fixture, c.arguments, "printf 'EARLIER%s\\n' 1 2 3");
+    close_console(tmux, fixture);
     ASSERT_EQ(wait_for_note(fixture.notes, L"rc"), c.status) << c.arguments;
     wait_for_note(fixture.notes, L"after");
     // The text follows what was there, in the window's rows or above them: nothing scrolled
@@ -251,6 +264,7 @@ TEST_F(WineEndToEnd, EscapeAbortsAndControlCRestoresTheConsole) {
     start(tmux, fixture);
     ASSERT_TRUE(tmux.wait_for_text("Press any key to continue", fixture.notes));
     tmux.send("Escape");
+    close_console(tmux, fixture);
     EXPECT_EQ(wait_for_note(fixture.notes, L"rc"), "1\n");
     wait_for_note(fixture.notes, L"after");
     bool aborted = false;
@@ -270,6 +284,62 @@ TEST_F(WineEndToEnd, EscapeAbortsAndControlCRestoresTheConsole) {
   EXPECT_EQ(wait_for_note(fixture.notes, L"rc"), std::to_string(0xC000013A & 0xFF) + "\n");
   wait_for_note(fixture.notes, L"after");
   EXPECT_EQ(read_text(fixture.notes.at(L"before")), read_text(fixture.notes.at(L"after")));
+}
+
+TEST_F(WineEndToEnd, AloneOnItsConsoleItWaitsForAKeyBeforeTheWindowCloses) {
+  // As when Explorer starts it: the listing, or "Aborted", stays readable until a key; then the
+  // console is as it would have been without the wait.
+  struct Case {
+    int files;
+    const char* status;
+    const char* last_row;  // what the row above the shell's prompt holds in the end
+  };
+  const Case cases[] = {{0, "0\n", nullptr}, {60, "1\n", "Aborted"}};
+  for (const Case& c : cases) {
+    Fixture fixture;
+    fixture.many_files(c.files);
+    WineTmux tmux(unix_path(fixture.dir));
+    start(tmux, fixture);
+    if (c.files > 0) {
+      ASSERT_TRUE(tmux.wait_for_text("Press any key to continue", fixture.notes));
+      tmux.send("Escape");
+    }
+    ASSERT_TRUE(tmux.wait_for_text(CLOSING_PROMPT, fixture.notes)) << c.files;
+    std::vector<std::string> waiting = tmux.text(fixture.notes);
+    ASSERT_EQ(waiting.size(), 25u);
+    EXPECT_EQ(waiting[24], CLOSING_PROMPT);
+    EXPECT_EQ(read_text(fixture.notes.at(L"rc")), "") << "ended before the key";
+    if (c.last_row) {
+      EXPECT_EQ(waiting[23], c.last_row);
+    } else {
+      EXPECT_TRUE(std::regex_match(waiting[6], listed::SUMMARY)) << waiting[6];
+    }
+    tmux.send("Space");
+    ASSERT_EQ(wait_for_note(fixture.notes, L"rc"), c.status);
+    wait_for_note(fixture.notes, L"after");
+    std::vector<std::string> text = tmux.text(fixture.notes);
+    for (const std::string& row : text) EXPECT_EQ(row.find(CLOSING_PROMPT), std::string::npos);
+    if (c.last_row) {
+      auto row = std::find(text.begin(), text.end(), c.last_row);
+      ASSERT_NE(row, text.end());
+      EXPECT_EQ(row[1].substr(0, 1), "$");
+    } else {
+      EXPECT_EQ(text[7].substr(0, 1), "$");
+    }
+    EXPECT_EQ(read_text(fixture.notes.at(L"before")), read_text(fixture.notes.at(L"after")));
+  }
+}
+
+TEST_F(WineEndToEnd, StartedFromCmdItEndsWithTheListing) {
+  Fixture fixture;
+  WineTmux tmux(unix_path(fixture.dir));
+  const std::wstring program = windows_path(BINARY);
+  start(tmux, fixture, "/c " + quote(std::string(program.begin(), program.end())), "", "cmd");
+  ASSERT_EQ(wait_for_note(fixture.notes, L"rc"), "0\n");
+  std::vector<std::string> text = tmux.text(fixture.notes);
+  ASSERT_GE(text.size(), 8u);
+  EXPECT_TRUE(std::regex_match(text[6], listed::SUMMARY)) << text[6];
+  for (const std::string& row : text) EXPECT_EQ(row.find(CLOSING_PROMPT), std::string::npos);
 }
 
 // The console of a running program, attached to for as long as this lives: the test process
@@ -393,6 +463,7 @@ TEST_F(WineEndToEnd, ConsoleWindowResizesRepaintTheScreenToFit) {
     EXPECT_TRUE(wait_for_cells(console, page)) << "the window as it was";
   }
   tmux.send("Escape");
+  close_console(tmux, fixture);
   EXPECT_EQ(wait_for_note(fixture.notes, L"rc"), "1\n");
 }
 

@@ -98,6 +98,11 @@ void ConsoleDisplay::follow_window(bool buffer_changed) {
   paint(*screen_, true);
 }
 
+bool ConsoleDisplay::painted() {
+  std::lock_guard lock(mutex_);
+  return painted_;
+}
+
 void ConsoleDisplay::paint(const ScreenState& screen, bool replace) {
   CONSOLE_SCREEN_BUFFER_INFO now;
   if (!GetConsoleScreenBufferInfo(output_, &now)) {

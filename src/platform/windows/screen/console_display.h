@@ -50,6 +50,8 @@ class ConsoleDisplay : public Display {
   // Repaints the screen last shown to fit the console window when the window changed its size,
   // or at once when buffer_changed (the console may have moved what its buffer held).
   void follow_window(bool buffer_changed);
+  // Whether the screen was drawn in the console window (a run that drew nothing leaves it be).
+  bool painted();
   // Why a write to the console failed, the first time one did; 0 while none has.
   DWORD failure() const { return failure_; }
   // Gives the console back: the cursor where the program left it (at the start of the next row
