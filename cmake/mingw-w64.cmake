@@ -17,8 +17,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The stack protector of the hardened build lives in libssp with mingw-w64; the driver links it
-# when the flag is given at the link too.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -fstack-protector-strong")
+# when the flag is given at the link too. The subsystem version in the programs' headers is that
+# of the lowest Windows they run on, Windows 7 (6.1), as the README for Windows users says.
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-static -fstack-protector-strong -Wl,--major-subsystem-version,6,--minor-subsystem-version,1")
 
 # Every program the build runs (the tests, their discovery) goes through Wine, with a prefix of
 # its own under the build directory.

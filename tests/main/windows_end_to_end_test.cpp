@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -15,8 +16,9 @@
 #include "shell_quote.h"
 #include "windows_fixture.h"
 
-// The process list, which needs windows.h first.
+// The process list and the version resource, which need windows.h first.
 #include <tlhelp32.h>
+#include <winver.h>
 
 namespace {
 
@@ -717,6 +719,62 @@ TEST(WindowsReadme, EachExampleRunInCmdListsWhatItSays) {
     EXPECT_EQ(run.err, "") << command;
     EXPECT_EQ(run.out.find(" in   0 Files."), std::string::npos) << command << "\n" << run.out;
   }
+}
+
+// A string of the program's version resource, in US English and UTF-16 as it is written; empty
+// where there is none.
+std::wstring version_string(const std::vector<char>& info, const std::wstring& name) {
+  void* value = nullptr;
+  UINT length = 0;
+  std::wstring key = L"\\StringFileInfo\\040904B0\\" + name;
+  if (!VerQueryValueW(info.data(), key.c_str(), &value, &length) || length == 0) return {};
+  return std::wstring(static_cast<const wchar_t*>(value), length - 1);
+}
+
+TEST(WindowsProgram, CarriesItsVersionAndAManifestForExplorerAndTheLoader) {
+  const std::wstring program = windows_path(BINARY);
+  DWORD size = GetFileVersionInfoSizeW(program.c_str(), nullptr);
+  ASSERT_GT(size, 0u) << "no version resource";
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, size, info.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  unsigned major = 0, minor = 0, patch = 0;
+  ASSERT_EQ(std::sscanf(CORVANE_VERSION, "%u.%u.%u", &major, &minor, &patch), 3);
+  EXPECT_EQ(fixed->dwFileVersionMS, major << 16 | minor);
+  EXPECT_EQ(fixed->dwFileVersionLS, patch << 16);
+  EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+  EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
+  EXPECT_EQ(version_string(info, L"FileVersion"), wide(CORVANE_VERSION));
+  EXPECT_EQ(version_string(info, L"ProductVersion"), wide(CORVANE_VERSION));
+  EXPECT_EQ(version_string(info, L"ProductName"), L"Corvane");
+  EXPECT_EQ(version_string(info, L"OriginalFilename"), L"corvane.exe");
+  EXPECT_NE(version_string(info, L"FileDescription"), L"");
+  // The copyright --version gives.
+  WindowsTempDir tmp;
+  std::vector<std::string> version = crlf_lines(run_corvane(tmp.path(), L"--version", 0).out);
+  ASSERT_GE(version.size(), 2u);
+  EXPECT_EQ(version_string(info, L"LegalCopyright"), wide(version[1]));
+
+  HMODULE image = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(image, nullptr);
+  HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  ASSERT_NE(found, nullptr) << "no application manifest";
+  std::string manifest(static_cast<const char*>(LockResource(LoadResource(image, found))),
+                       SizeofResource(image, found));
+  FreeLibrary(image);
+  // Paths past 260 characters where the system allows them, and the versions it runs on as
+  // they are, from Windows 7 to 10 and 11.
+  EXPECT_TRUE(std::regex_search(manifest, std::regex(R"(<longPathAware[^>]*>\s*true\s*<)")))
+      << manifest;
+  for (const char* windows :
+       {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
+        "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
+    EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"{") + windows + "}\"/>"),
+              std::string::npos)
+        << windows << "\n"
+        << manifest;
 }
 
 }  // namespace
