@@ -3,7 +3,6 @@
 
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "code_page.h"
 #include "command_line.h"
@@ -19,6 +18,7 @@
 #include "search_policy_cases.h"
 #include "system.h"
 #include "text_display.h"
+#include "threads.h"
 
 namespace {
 
@@ -442,9 +442,11 @@ TEST(WindowsControlHandOver, TheConsoleGoesToOneThreadOnly) {
     HandOver<Parts> race;
     race.offer(Parts{round});
     std::optional<Parts> handler;
-    std::thread control_c([&] { handler = race.take_for_handler(); });
-    bool program = race.take_back();
-    control_c.join();
+    bool program = false;
+    {
+      Thread control_c([&] { handler = race.take_for_handler(); });
+      program = race.take_back();
+    }
     EXPECT_NE(handler.has_value(), program) << round;
   }
 }

@@ -1,10 +1,10 @@
 // The cell screen in a Windows console, drawn with the classic cell API.
 #pragma once
 
-#include <mutex>
 #include <vector>
 
 #include "backends.h"
+#include "threads.h"
 #include "win32.h"
 
 // The screen's rows of a console window when the program starts: the window's rows, at most
@@ -74,7 +74,7 @@ class ConsoleDisplay : public Display {
   // at origin_ (rows by cols) does not cover; size is the buffer's.
   void blank_left_behind(int rows, int cols, COORD size);
 
-  std::mutex mutex_;
+  Mutex mutex_;
   HANDLE output_;
   CONSOLE_SCREEN_BUFFER_INFO start_{};
   bool start_known_ = false;
