@@ -1,5 +1,7 @@
 # Checks corvane.exe as the Windows loader sees it: its PE header's subsystem version is the
-# lowest Windows version the README for Windows users names. Run as cmake -DPROGRAM=<exe>
+# lowest Windows version the README for Windows users names, and it imports none of the calls
+# that stop, inspect or change other threads or processes, which a directory lister has no use
+# for and which scanners hold against a program nobody signed. Run as cmake -DPROGRAM=<exe>
 # -DREADME=<README-windows.txt> -DOBJDUMP=<the toolchain's objdump> -P this.
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE header RESULT_VARIABLE failed)
 if(failed)
@@ -26,3 +28,12 @@ if(NOT named STREQUAL "${major}.${minor}")
   message(FATAL_ERROR "the README names Windows ${CMAKE_MATCH_1} (${named}); the program's "
                       "subsystem version is ${major}.${minor}")
 endif()
+
+string(REGEX MATCHALL "\n[ \t]+[0-9a-f]+[ \t]+[0-9]+[ \t]+[A-Za-z_0-9]+" imports "${header}")
+foreach(call SuspendThread GetThreadContext SetThreadContext OpenProcess)
+  foreach(import ${imports})
+    if(import MATCHES "[ \t]${call}$")
+      message(FATAL_ERROR "the program imports ${call}")
+    endif()
+  endforeach()
+endforeach()

@@ -115,9 +115,10 @@ TEST(ParallelBudget, AnExceptionWaitsForTheTasksUnderWay) {
         throw std::runtime_error("task 0");
       }
       ++running;
-      // Still at work well after the exception was thrown.
+      // Still at work well after the exception was thrown (a sleep: yield does nothing in the
+      // C++ library of the Windows build).
       while (!thrown) std::this_thread::yield();
-      for (int i = 0; i < 1000; ++i) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       --running;
     });
     ADD_FAILURE() << "no exception";
