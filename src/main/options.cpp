@@ -1,11 +1,13 @@
 #include "options.h"
 
-CommandLine read_command_line(const std::vector<std::string>& arguments) {
+CommandLine read_command_line(const std::vector<std::string>& arguments, ShellConvention shell) {
   CommandLine line;
   size_t first = 0;
   if (!arguments.empty()) {
     const std::string& option = arguments[0];
-    if (option == "-h" || option == "--help") {
+    const bool windows_help = shell == ShellConvention::windows && arguments.size() == 1 &&
+                              (option == "/?" || option == "-?");
+    if (option == "-h" || option == "--help" || windows_help) {
       line.action = CommandLine::Action::help;
       return line;
     }
@@ -50,6 +52,36 @@ std::string_view argument_examples(ShellConvention shell) {
          "                              quote it, so the shell passes it whole\n";
 }
 
+// The options; for cmd and PowerShell, /? among them, as Windows users ask for help.
+std::string_view option_lines(ShellConvention shell) {
+  if (shell == ShellConvention::windows)
+    return "  /?, -h, --help  show this text and exit\n"
+           "      --version   show the version and exit\n"
+           "  --              end of options: corvane -- --notes lists --notes\n";
+  return "  -h, --help     show this text and exit\n"
+         "      --version  show the version and exit\n"
+         "  --             end of options: corvane -- --notes lists --notes\n";
+}
+
+// Where the listing goes besides the screen, and how the program ends: a console has no TERM,
+// and its pipes end a listing whose reader stopped reading as Escape does.
+std::string_view output_and_status(ShellConvention shell) {
+  if (shell == ShellConvention::windows)
+    return "In a pipe or a file (corvane | more, corvane > list.txt) the listing is\n"
+           "written as plain text, lines ended with CR LF, in the code page of the console;\n"
+           "nothing waits for a key.\n"
+           "\n"
+           "Exit status: 0 after a complete listing, 1 after Escape or when the program\n"
+           "reading the output stops reading (more quit with q), 2 when the argument, the\n"
+           "directory or the console is refused or could not be reached or read.\n";
+  return "In a pipe or a file the listing is written as plain text. On a terminal it\n"
+         "waits for a key at each full page, even with TERM dumb or unset; when standard\n"
+         "output is a pipe or a file, nothing waits.\n"
+         "\n"
+         "Exit status: 0 after a complete listing, 1 after Escape, 2 when the argument,\n"
+         "the directory or the screen is refused or could not be reached or read.\n";
+}
+
 }  // namespace
 
 std::string usage_text(ShellConvention shell) {
@@ -62,20 +94,13 @@ std::string usage_text(ShellConvention shell) {
          "of any length or by 8.3 short names, in any case, with / or \\ between them:\n" +
          std::string(argument_examples(shell)) +
          "\n"
-         "Options:\n"
-         "  -h, --help     show this text and exit\n"
-         "      --version  show the version and exit\n"
-         "  --             end of options: corvane -- --notes lists --notes\n"
+         "Options:\n" +
+         std::string(option_lines(shell)) +
          "\n"
          "Keys, when the bottom row says \"Press any key to continue\": a key shows the\n"
          "next page (a cursor or function key counts twice: it also answers the pause\n"
-         "after); Escape ends the listing with \"Aborted\"; Ctrl+C ends the program.\n"
-         "In a pipe or a file the listing is written as plain text. On a terminal it\n"
-         "waits for a key at each full page, even with TERM dumb or unset; when standard\n"
-         "output is a pipe or a file, nothing waits.\n"
-         "\n"
-         "Exit status: 0 after a complete listing, 1 after Escape, 2 when the argument,\n"
-         "the directory or the screen is refused or could not be reached or read.\n"
+         "after); Escape ends the listing with \"Aborted\"; Ctrl+C ends the program.\n" +
+         std::string(output_and_status(shell)) +
          "\n"
          "Report bugs to: " CORVANE_BUG_REPORTS "\n";
 }
@@ -90,8 +115,10 @@ std::string_view version_text() {
 }
 
 std::string_view ignored_arguments_hint(ShellConvention shell) {
-  // What makes further arguments: in a POSIX shell a pattern it expanded, in cmd and PowerShell
-  // a name with spaces left unquoted.
-  return shell == ShellConvention::windows ? "quote a name with spaces: corvane \"My Documents\""
-                                           : "quote a pattern to pass it whole: corvane '*.H'";
+  // What makes further arguments: in a POSIX shell a pattern it expanded; in cmd and PowerShell,
+  // which pass patterns on as typed, a name with spaces left unquoted, or more than one name.
+  return shell == ShellConvention::windows
+             ? "corvane lists one name or pattern; quote a name with spaces: corvane \"My "
+               "Documents\""
+             : "quote a pattern to pass it whole: corvane '*.H'";
 }

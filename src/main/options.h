@@ -19,8 +19,11 @@ struct CommandLine {
 // them, so that a name may start with "-". Any other argument starting with "-" in that place is
 // an unknown option, a short one (-l) as a long one; "-" alone is a name. The first name is
 // listed and every argument after it is ignored, whatever it looks like (a shell's expansion of
-// an unquoted pattern is many names).
-CommandLine read_command_line(const std::vector<std::string>& arguments);
+// an unquoted pattern is many names). Where the user's shell is cmd or PowerShell, /? and -?
+// alone, as the only argument, ask for help as Windows programs are asked (no Windows name holds
+// '?').
+CommandLine read_command_line(const std::vector<std::string>& arguments,
+                              ShellConvention shell = shell_convention());
 
 // The text --help writes, its examples in the ways of the user's shell, and the one --version
 // writes.

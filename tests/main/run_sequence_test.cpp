@@ -115,19 +115,26 @@ TEST(RunSequence, HelpAndHintsInTheWaysOfTheUsersShell) {
   struct Row {
     ShellConvention shell;
     std::vector<std::string> in_help;
+    std::vector<std::string> not_in_help;
     std::string hint;
   };
   const Row rows[] = {
       {ShellConvention::posix,
-       {"corvane 'My Projects'", "corvane /usr/lib", "corvane '*.TXT'"},
+       {"corvane 'My Projects'", "corvane /usr/lib", "corvane '*.TXT'", "TERM dumb or unset",
+        "  -h, --help"},
+       {"/?"},
        "corvane: 1 further argument ignored (quote a pattern to pass it whole: corvane '*.H')"},
       // cmd takes 'My Documents' as two arguments, 'My and Documents', and passes a pattern on
-      // as typed, quotes and all.
+      // as typed, quotes and all, so that *.txt *.md are two arguments, not a name with spaces.
+      // A console has no TERM, and a reader of a pipe that stops reading ends the listing as
+      // Escape does.
       {ShellConvention::windows,
        {"corvane \"My Documents\"", "corvane C:\\Windows ",
-        "corvane D: ", "corvane C:\\Windows\\*.EXE", "no quotes"},
-       "corvane: 1 further argument ignored (quote a name with spaces: corvane \"My "
-       "Documents\")"},
+        "corvane D: ", "corvane C:\\Windows\\*.EXE", "no quotes", "  /?, -h, --help", "CR LF",
+        "1 after Escape or when the program"},
+       {"'", "TERM", "terminal"},
+       "corvane: 1 further argument ignored (corvane lists one name or pattern; quote a name "
+       "with spaces: corvane \"My Documents\")"},
   };
   for (const Row& row : rows) {
     FakePlatform fake;
@@ -136,9 +143,8 @@ TEST(RunSequence, HelpAndHintsInTheWaysOfTheUsersShell) {
     const std::string& help = fake.display.teletype_text;
     for (const std::string& text : row.in_help)
       EXPECT_NE(help.find(text), std::string::npos) << text << "\n" << help;
-    if (row.shell == ShellConvention::windows) {
-      EXPECT_EQ(help.find('\''), std::string::npos) << help;
-    }
+    for (const std::string& text : row.not_in_help)
+      EXPECT_EQ(help.find(text), std::string::npos) << text << "\n" << help;
     for (size_t start = 0; start < help.size();) {
       size_t end = help.find("\n\r", start);
       if (end == std::string::npos) end = help.size();
@@ -150,6 +156,42 @@ TEST(RunSequence, HelpAndHintsInTheWaysOfTheUsersShell) {
     split.drives.drives[3].directory({"MY"});
     EXPECT_EQ(run_program({"My", "Documents"}), EXIT_LISTED);
     EXPECT_EQ(split.system.messages, std::vector<std::string>{row.hint});
+  }
+}
+
+TEST(RunSequence, WindowsUsersAskForHelpWithSlashQuestionMark) {
+  // Alone, as the only argument, on Windows; no Windows name holds '?'. Elsewhere, and beside
+  // another argument, "/?" is a name and "-?" an option no one knows.
+  enum class Outcome { help, name, refused };
+  struct Row {
+    ShellConvention shell;
+    std::vector<std::string> arguments;
+    Outcome outcome;
+  };
+  const Row rows[] = {
+      {ShellConvention::windows, {"/?"}, Outcome::help},
+      {ShellConvention::windows, {"-?"}, Outcome::help},
+      {ShellConvention::windows, {"/?", "x"}, Outcome::name},
+      {ShellConvention::windows, {"x", "/?"}, Outcome::name},
+      {ShellConvention::posix, {"-?"}, Outcome::refused},
+      {ShellConvention::posix, {"/?"}, Outcome::name},
+  };
+  for (const Row& row : rows) {
+    FakePlatform fake;
+    fake.system.shell = row.shell;
+    ExitStatus status = run_program(row.arguments);
+    const bool help = fake.display.teletype_text.starts_with("Usage: corvane");
+    EXPECT_EQ(help, row.outcome == Outcome::help)
+        << row.arguments[0] << " " << row.arguments.size();
+    EXPECT_EQ(fake.drives.searched.size(), row.outcome == Outcome::name ? 1u : 0u)
+        << row.arguments[0];
+    if (row.outcome == Outcome::help) {
+      EXPECT_EQ(status, EXIT_LISTED);
+      EXPECT_TRUE(fake.system.messages.empty());
+    }
+    if (row.outcome == Outcome::refused) {
+      EXPECT_EQ(status, EXIT_REFUSED);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -16,8 +17,9 @@
 #include "shell_quote.h"
 #include "windows_fixture.h"
 
-// The process list, which needs windows.h first.
+// The process list and the version resource, which need windows.h first.
 #include <tlhelp32.h>
+#include <winver.h>
 
 namespace {
 
@@ -155,6 +157,16 @@ void start(const WineTmux& tmux, const Fixture& fixture, const std::string& argu
   tmux.send("Enter");
 }
 
+// What the program says on the bottom row while it waits before a console of its own closes.
+const std::string CLOSING_PROMPT = "Press any key to close this window";
+
+// The shell in the window is no Windows process: under Wine the program is alone on its
+// console, as when Explorer starts it, and waits for a key once it is done. Presses the key.
+void close_console(const WineTmux& tmux, const Fixture& fixture) {
+  EXPECT_TRUE(tmux.wait_for_text(CLOSING_PROMPT, fixture.notes));
+  tmux.send("Space");
+}
+
 // The shell command that writes lines EARLIER1 to EARLIER30, more than the window has rows.
 const std::string EARLIER_LINES = "printf 'EARLIER%s\\n' $(seq 1 30)";
 
@@ -170,6 +182,7 @@ TEST_F(WineEndToEnd, SameCellsAndColoursAsThePosixBuild) {
   Fixture fixture;
   WineTmux tmux(unix_path(fixture.dir));
   start(tmux, fixture);
+  close_console(tmux, fixture);
   ASSERT_EQ(wait_for_note(fixture.notes, L"rc"), "0\n");
   wait_for_note(fixture.notes, L"after");
   std::vector<std::string> text = tmux.text(fixture.notes);
@@ -196,6 +209,7 @@ TEST_F(WineEndToEnd, WhatTheConsoleShowedGoesUpIntoTheScrollback) {
   Fixture fixture;
   WineTmux tmux(unix_path(fixture.dir));
   start(tmux, fixture, "", EARLIER_LINES);
+  close_console(tmux, fixture);
   ASSERT_EQ(wait_for_note(fixture.notes, L"rc"), "0\n");
   wait_for_note(fixture.notes, L"after");
   // Every line written before is still there, in order, above the listing; the listing is
@@ -231,6 +245,7 @@ TEST_F(WineEndToEnd, RunsThatDrawNothingLeaveTheConsoleAsItWas) {
     Fixture fixture;
     WineTmux tmux(unix_path(fixture.dir));
     start(tmux, fixture, c.arguments, "printf 'EARLIER%s\\n' 1 2 3");
+    close_console(tmux, fixture);
     ASSERT_EQ(wait_for_note(fixture.notes, L"rc"), c.status) << c.arguments;
     wait_for_note(fixture.notes, L"after");
     // The text follows what was there, in the window's rows or above them: nothing scrolled
@@ -252,6 +267,7 @@ TEST_F(WineEndToEnd, EscapeAbortsAndControlCRestoresTheConsole) {
     start(tmux, fixture);
     ASSERT_TRUE(tmux.wait_for_text("Press any key to continue", fixture.notes));
     tmux.send("Escape");
+    close_console(tmux, fixture);
     EXPECT_EQ(wait_for_note(fixture.notes, L"rc"), "1\n");
     wait_for_note(fixture.notes, L"after");
     bool aborted = false;
@@ -271,6 +287,62 @@ TEST_F(WineEndToEnd, EscapeAbortsAndControlCRestoresTheConsole) {
   EXPECT_EQ(wait_for_note(fixture.notes, L"rc"), std::to_string(0xC000013A & 0xFF) + "\n");
   wait_for_note(fixture.notes, L"after");
   EXPECT_EQ(read_text(fixture.notes.at(L"before")), read_text(fixture.notes.at(L"after")));
+}
+
+TEST_F(WineEndToEnd, AloneOnItsConsoleItWaitsForAKeyBeforeTheWindowCloses) {
+  // As when Explorer starts it: the listing, or "Aborted", stays readable until a key; then the
+  // console is as it would have been without the wait.
+  struct Case {
+    int files;
+    const char* status;
+    const char* last_row;  // what the row above the shell's prompt holds in the end
+  };
+  const Case cases[] = {{0, "0\n", nullptr}, {60, "1\n", "Aborted"}};
+  for (const Case& c : cases) {
+    Fixture fixture;
+    fixture.many_files(c.files);
+    WineTmux tmux(unix_path(fixture.dir));
+    start(tmux, fixture);
+    if (c.files > 0) {
+      ASSERT_TRUE(tmux.wait_for_text("Press any key to continue", fixture.notes));
+      tmux.send("Escape");
+    }
+    ASSERT_TRUE(tmux.wait_for_text(CLOSING_PROMPT, fixture.notes)) << c.files;
+    std::vector<std::string> waiting = tmux.text(fixture.notes);
+    ASSERT_EQ(waiting.size(), 25u);
+    EXPECT_EQ(waiting[24], CLOSING_PROMPT);
+    EXPECT_EQ(read_text(fixture.notes.at(L"rc")), "") << "ended before the key";
+    if (c.last_row) {
+      EXPECT_EQ(waiting[23], c.last_row);
+    } else {
+      EXPECT_TRUE(std::regex_match(waiting[6], listed::SUMMARY)) << waiting[6];
+    }
+    tmux.send("Space");
+    ASSERT_EQ(wait_for_note(fixture.notes, L"rc"), c.status);
+    wait_for_note(fixture.notes, L"after");
+    std::vector<std::string> text = tmux.text(fixture.notes);
+    for (const std::string& row : text) EXPECT_EQ(row.find(CLOSING_PROMPT), std::string::npos);
+    if (c.last_row) {
+      auto row = std::find(text.begin(), text.end(), c.last_row);
+      ASSERT_NE(row, text.end());
+      EXPECT_EQ(row[1].substr(0, 1), "$");
+    } else {
+      EXPECT_EQ(text[7].substr(0, 1), "$");
+    }
+    EXPECT_EQ(read_text(fixture.notes.at(L"before")), read_text(fixture.notes.at(L"after")));
+  }
+}
+
+TEST_F(WineEndToEnd, StartedFromCmdItEndsWithTheListing) {
+  Fixture fixture;
+  WineTmux tmux(unix_path(fixture.dir));
+  const std::wstring program = windows_path(BINARY);
+  start(tmux, fixture, "/c " + quote(std::string(program.begin(), program.end())), "", "cmd");
+  ASSERT_EQ(wait_for_note(fixture.notes, L"rc"), "0\n");
+  std::vector<std::string> text = tmux.text(fixture.notes);
+  ASSERT_GE(text.size(), 8u);
+  EXPECT_TRUE(std::regex_match(text[6], listed::SUMMARY)) << text[6];
+  for (const std::string& row : text) EXPECT_EQ(row.find(CLOSING_PROMPT), std::string::npos);
 }
 
 // The console of a running program, attached to for as long as this lives: the test process
@@ -370,15 +442,17 @@ TEST_F(WineEndToEnd, ConsoleWindowResizesRepaintTheScreenToFit) {
     ASSERT_TRUE(SetConsoleScreenBufferSize(console.output(), COORD{80, 25}));
     EXPECT_TRUE(wait_for_cells(console, page)) << "a buffer size event";
     // Smaller than the screen, the window shows the part that holds the cursor (the bottom row,
-    // column 25): the screen's rows 10 to 24, from its left.
+    // column 25): the screen's rows 10 to 24, from its left. The rows of the buffer the screen
+    // left are blank, so that nothing of the page drawn before stays under what is drawn next.
     SMALL_RECT short_window{0, 0, 79, 14};
     ASSERT_TRUE(SetConsoleWindowInfo(console.output(), TRUE, &short_window));  // no event
     EXPECT_TRUE(wait_for_cells(console,
                                [&] {
                                  std::vector<std::wstring> wanted = part(page, 10, 15, 80);
-                                 std::vector<std::wstring> below =
-                                     part(page, 15, 10, 80);  // the buffer outside the window
-                                 wanted.insert(wanted.end(), below.begin(), below.end());
+                                 for (int row = 15; row < 25; ++row) {
+                                   wanted.push_back(std::wstring(80, L' '));
+                                   wanted.push_back(std::wstring(80, L'.'));
+                                 }
                                  return wanted;
                                }()))
         << "a shorter window";
@@ -392,6 +466,7 @@ TEST_F(WineEndToEnd, ConsoleWindowResizesRepaintTheScreenToFit) {
     EXPECT_TRUE(wait_for_cells(console, page)) << "the window as it was";
   }
   tmux.send("Escape");
+  close_console(tmux, fixture);
   EXPECT_EQ(wait_for_note(fixture.notes, L"rc"), "1\n");
 }
 
@@ -580,11 +655,15 @@ TEST(WindowsTextMode, HelpAndHintsForCmdAndPowerShell) {
   WindowsTempDir tmp;
   tmp.dir(L"My Documents");
   tmp.file(L"My Documents\\LETTER.TXT");
-  Outcome help = run_corvane(tmp.path(), L"--help", CP_UTF8);
-  EXPECT_EQ(help.status, 0u);
-  EXPECT_NE(help.out.find("corvane \"My Documents\""), std::string::npos) << help.out;
-  EXPECT_NE(help.out.find("corvane C:\\Windows\\*.EXE"), std::string::npos) << help.out;
-  EXPECT_EQ(help.out.find('\''), std::string::npos) << help.out;
+  // /? and -? as Windows programs take them; no name holds '?'.
+  for (const wchar_t* option : {L"--help", L"/?", L"-?"}) {
+    Outcome help = run_corvane(tmp.path(), option, CP_UTF8);
+    EXPECT_EQ(help.status, 0u) << help.err;
+    EXPECT_EQ(help.err, "");
+    EXPECT_NE(help.out.find("corvane \"My Documents\""), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("corvane C:\\Windows\\*.EXE"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find('\''), std::string::npos) << help.out;
+  }
   // As the help says, in cmd: a name with spaces in double quotes; unquoted, it is two
   // arguments, and the line about the second says how to quote it.
   Outcome quoted = run_corvane(tmp.path(), L"\"My Documents\"", CP_UTF8);
@@ -593,8 +672,8 @@ TEST(WindowsTextMode, HelpAndHintsForCmdAndPowerShell) {
   EXPECT_NE(quoted.out.find("LETTER  .TXT"), std::string::npos) << quoted.out;
   Outcome split = run_corvane(tmp.path(), L"My Documents", CP_UTF8);
   EXPECT_EQ(split.status, 2u);
-  EXPECT_NE(split.err.find("1 further argument ignored (quote a name with spaces: corvane \"My "
-                           "Documents\")"),
+  EXPECT_NE(split.err.find("1 further argument ignored (corvane lists one name or pattern; quote "
+                           "a name with spaces: corvane \"My Documents\")"),
             std::string::npos)
       << split.err;
 }
@@ -656,14 +735,16 @@ TEST(WindowsReadme, EachExampleRunInCmdListsWhatItSays) {
   ASSERT_GE(examples.size(), 8u);
   // A machine like the one the examples describe; its C:\ is the fixture's.
   WindowsTempDir tmp;
-  for (const wchar_t* dir : {L"Users", L"Users\\Alice", L"Users\\Alice\\My Documents",
-                             L"Users\\Alice\\My Documents\\Letters", L"Users\\Alice\\notes.d",
-                             L"Windows", L"Program Files", L"Program Files\\Common Files"})
+  for (const wchar_t* dir :
+       {L"Users", L"Users\\Alice", L"Users\\Alice\\My Documents",
+        L"Users\\Alice\\My Documents\\Letters", L"Users\\Alice\\notes.d",
+        L"Users\\Alice\\my notes.d", L"Windows", L"Program Files", L"Program Files\\Common Files"})
     tmp.dir(dir);
   for (const wchar_t* file :
        {L"Users\\Alice\\Makefile", L"Users\\Alice\\My Documents\\Tax return 2025.pdf",
         L"Users\\Alice\\My Documents\\Letters\\TO-BOB.TXT", L"Users\\Alice\\notes.d\\TODO.TXT",
-        L"Windows\\win.ini", L"Windows\\NOTEPAD.EXE", L"Program Files\\Common Files\\A.DLL"})
+        L"Users\\Alice\\my notes.d\\PLAN.TXT", L"Windows\\win.ini", L"Windows\\NOTEPAD.EXE",
+        L"Program Files\\Common Files\\A.DLL"})
     tmp.file(file);
   for (std::string command : examples) {
     std::string arguments = command.substr(std::string("corvane").size());
@@ -675,6 +756,62 @@ TEST(WindowsReadme, EachExampleRunInCmdListsWhatItSays) {
     EXPECT_EQ(run.err, "") << command;
     EXPECT_EQ(run.out.find(" in   0 Files."), std::string::npos) << command << "\n" << run.out;
   }
+}
+
+// A string of the program's version resource, in US English and UTF-16 as it is written; empty
+// where there is none.
+std::wstring version_string(const std::vector<char>& info, const std::wstring& name) {
+  void* value = nullptr;
+  UINT length = 0;
+  std::wstring key = L"\\StringFileInfo\\040904B0\\" + name;
+  if (!VerQueryValueW(info.data(), key.c_str(), &value, &length) || length == 0) return {};
+  return std::wstring(static_cast<const wchar_t*>(value), length - 1);
+}
+
+TEST(WindowsProgram, CarriesItsVersionAndAManifestForExplorerAndTheLoader) {
+  const std::wstring program = windows_path(BINARY);
+  DWORD size = GetFileVersionInfoSizeW(program.c_str(), nullptr);
+  ASSERT_GT(size, 0u) << "no version resource";
+  std::vector<char> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, size, info.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  unsigned major = 0, minor = 0, patch = 0;
+  ASSERT_EQ(std::sscanf(CORVANE_VERSION, "%u.%u.%u", &major, &minor, &patch), 3);
+  EXPECT_EQ(fixed->dwFileVersionMS, major << 16 | minor);
+  EXPECT_EQ(fixed->dwFileVersionLS, patch << 16);
+  EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+  EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
+  EXPECT_EQ(version_string(info, L"FileVersion"), wide(CORVANE_VERSION));
+  EXPECT_EQ(version_string(info, L"ProductVersion"), wide(CORVANE_VERSION));
+  EXPECT_EQ(version_string(info, L"ProductName"), L"Corvane");
+  EXPECT_EQ(version_string(info, L"OriginalFilename"), L"corvane.exe");
+  EXPECT_NE(version_string(info, L"FileDescription"), L"");
+  // The copyright --version gives.
+  WindowsTempDir tmp;
+  std::vector<std::string> version = crlf_lines(run_corvane(tmp.path(), L"--version", 0).out);
+  ASSERT_GE(version.size(), 2u);
+  EXPECT_EQ(version_string(info, L"LegalCopyright"), wide(version[1]));
+
+  HMODULE image = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(image, nullptr);
+  HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  ASSERT_NE(found, nullptr) << "no application manifest";
+  std::string manifest(static_cast<const char*>(LockResource(LoadResource(image, found))),
+                       SizeofResource(image, found));
+  FreeLibrary(image);
+  // Paths past 260 characters where the system allows them, and the versions it runs on as
+  // they are, from Windows 7 to 10 and 11.
+  EXPECT_TRUE(std::regex_search(manifest, std::regex(R"(<longPathAware[^>]*>\s*true\s*<)")))
+      << manifest;
+  for (const char* windows :
+       {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
+        "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
+    EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"{") + windows + "}\"/>"),
+              std::string::npos)
+        << windows << "\n"
+        << manifest;
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
+
+#include "threads.h"
 
 // The cores this process may run on, as its host tells: a run pinned to one core (taskset) has
 // one, however many the machine has, and one held to 1.5 CPUs of time (a container's quota) two.
@@ -49,14 +49,14 @@ void parallel_tasks(size_t tasks, Task task, unsigned limit = worker_count()) {
   if (tasks == 0) return;
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
-  std::mutex error_lock;
+  Mutex error_lock;
   std::exception_ptr error;
   auto work = [&] {
     for (size_t t; !failed.load(std::memory_order_relaxed) && (t = next.fetch_add(1)) < tasks;) {
       try {
         task(t);
       } catch (...) {
-        std::lock_guard<std::mutex> hold(error_lock);
+        std::lock_guard<Mutex> hold(error_lock);
         if (!error) error = std::current_exception();
         failed = true;
       }
@@ -67,7 +67,7 @@ void parallel_tasks(size_t tasks, Task task, unsigned limit = worker_count()) {
   {
     // Joined on every way out of this block. A helper goes back to the budget as soon as no task
     // is left for it, so that work running beside this one can take it.
-    std::vector<std::jthread> threads;
+    std::vector<Thread> threads;
     try {
       threads.reserve(helpers);
       while (threads.size() < helpers)

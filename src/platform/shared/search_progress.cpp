@@ -20,8 +20,8 @@ ProgressTicker::ProgressTicker(std::function<void(uint64_t)> note) : note_(std::
   counted.store(0, std::memory_order_relaxed);
   if (!note_) return;
   try {
-    thread_ = std::thread([this] {
-      std::unique_lock<std::mutex> hold(lock_);
+    thread_.emplace([this] {
+      std::unique_lock<Mutex> hold(lock_);
       for (auto wait = FIRST_NOTE; !stop_.wait_for(hold, wait, [this] { return stopping_; });
            wait = NEXT_NOTE)
         note_(entries_read());
@@ -33,9 +33,9 @@ ProgressTicker::ProgressTicker(std::function<void(uint64_t)> note) : note_(std::
 
 ProgressTicker::~ProgressTicker() {
   {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<Mutex> hold(lock_);
     stopping_ = true;
   }
   stop_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  thread_.reset();
 }

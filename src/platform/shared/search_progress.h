@@ -1,11 +1,11 @@
 // How far a directory read has come, for a user who waits on a slow file system.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <optional>
+
+#include "threads.h"
 
 // Counts entries whose metadata a host's read has just learnt (on any thread).
 void count_entries_read(uint64_t entries);
@@ -24,8 +24,8 @@ class ProgressTicker {
 
  private:
   std::function<void(uint64_t)> note_;
-  std::mutex lock_;
-  std::condition_variable stop_;
+  Mutex lock_;
+  ConditionVariable stop_;
   bool stopping_ = false;
-  std::thread thread_;
+  std::optional<Thread> thread_;  // joined as it goes
 };

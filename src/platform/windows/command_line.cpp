@@ -27,7 +27,10 @@ std::vector<std::wstring> split_command_line(std::wstring_view line) {
       while (pos < line.size() && line[pos] == L'\\') ++backslashes, ++pos;
       if (pos < line.size() && line[pos] == L'"') {
         argument.append(backslashes / 2, L'\\');
-        if (backslashes % 2) {
+        if (backslashes % 2 && (pos + 1 == line.size() || blank(line[pos + 1]))) {
+          argument += L'\\';
+          quoted = false;
+        } else if (backslashes % 2) {
           argument += L'"';
         } else if (quoted && pos + 1 < line.size() && line[pos + 1] == L'"') {
           argument += L'"';

@@ -11,6 +11,7 @@
 #include "host.h"
 #include "host_error.h"
 #include "keys.h"
+#include "own_console.h"
 #include "system.h"
 #include "text_display.h"
 #include "win32.h"
@@ -79,6 +80,9 @@ class WindowsHost : public Host {
             input, [this](bool buffer_changed) { console_->follow_window(buffer_changed); },
             end_on_control_c);
         keyboard = &*keys_;
+        // Started on a console of its own (from Explorer), which closes with the program: the
+        // listing, or why there is none, stays until a key.
+        if (alone_on_console()) closing_wait_ = ClosingWait{output, input};
       }
       console_hand_over.offer(ConsoleParts{keys_ ? &*keys_ : nullptr, &*console_});
       SetConsoleCtrlHandler(on_control, TRUE);
@@ -107,10 +111,13 @@ class WindowsHost : public Host {
       write_failure_ = console_->failure();
     }
     if (text_) write_failure_ = text_->failure();
-    if (own_input_ != INVALID_HANDLE_VALUE) CloseHandle(own_input_);
     system_.write_messages();
     if (write_failure_ != 0)
       write_error_line("corvane: cannot write to standard output: " + system_words(write_failure_));
+    if (closing_wait_)
+      wait_before_closing(closing_wait_->output, closing_wait_->input,
+                          console_->painted() ? PromptPlace::bottom_row : PromptPlace::after_text);
+    if (own_input_ != INVALID_HANDLE_VALUE) CloseHandle(own_input_);
     return write_failure_ == 0;
   }
 
@@ -121,6 +128,11 @@ class WindowsHost : public Host {
   std::optional<ConsoleKeyboard> keys_;
   NoKeyboard no_keyboard_;
   HANDLE own_input_ = INVALID_HANDLE_VALUE;
+  // The console to wait on before the program ends, where it is the program's own.
+  struct ClosingWait {
+    HANDLE output, input;
+  };
+  std::optional<ClosingWait> closing_wait_;
   WindowsDrives drives_;
   WindowsSystem system_;
   bool finished_ = false;

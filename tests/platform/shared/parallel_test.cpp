@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "threads.h"
 
 namespace {
 
@@ -80,14 +80,14 @@ TEST(ParallelBudget, NestedWorkStaysWithinTheBudget) {
 // waits for one numbered before it is never left waiting.
 TEST(ParallelBudget, TasksWaitingForEarlierOnesFinishWithNoHelpers) {
   for (unsigned limit : {1u, 2u, 8u}) {
-    std::mutex lock;
-    std::condition_variable done;
+    Mutex lock;
+    ConditionVariable done;
     bool produced = false;
     std::atomic<int> consumed{0};
     parallel_tasks(
         4,
         [&](size_t t) {
-          std::unique_lock<std::mutex> hold(lock);
+          std::unique_lock<Mutex> hold(lock);
           if (t == 0) {
             produced = true;
             done.notify_all();
@@ -115,9 +115,10 @@ TEST(ParallelBudget, AnExceptionWaitsForTheTasksUnderWay) {
         throw std::runtime_error("task 0");
       }
       ++running;
-      // Still at work well after the exception was thrown.
+      // Still at work well after the exception was thrown (a sleep: yield does nothing in the
+      // C++ library of the Windows build).
       while (!thrown) std::this_thread::yield();
-      for (int i = 0; i < 1000; ++i) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       --running;
     });
     ADD_FAILURE() << "no exception";

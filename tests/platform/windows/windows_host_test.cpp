@@ -3,7 +3,6 @@
 
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "code_page.h"
 #include "command_line.h"
@@ -19,6 +18,7 @@
 #include "search_policy_cases.h"
 #include "system.h"
 #include "text_display.h"
+#include "threads.h"
 
 namespace {
 
@@ -36,6 +36,26 @@ TEST(WindowsCommandLine, SplitsAsTheCRuntimeDoes) {
       {L"corvane a\\\"b", {L"a\"b"}},          // 2n+1: n, and a literal quote
       {L"corvane \"a\"\"b\"", {L"a\"b"}},      // "" inside quotes is a quote
       {L"corvane \"\"", {L""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(split_command_line(c.line), c.arguments);
+}
+
+TEST(WindowsCommandLine, AQuoteAfterABackslashAtTheEndOfAnArgumentIsThatBackslash) {
+  // cmd and PowerShell 5.1 hand "C:\" over as typed, and the C runtime reads \" as a quote: the
+  // user meant a backslash, then the quote that ends the argument (no Windows name holds '"').
+  // With the quote read as one, the rest of the line would be glued to the argument.
+  struct Case {
+    std::wstring line;
+    std::vector<std::wstring> arguments;
+  };
+  const Case cases[] = {
+      {L"corvane \"C:\\\"", {L"C:\\"}},
+      {L"corvane \"C:\\Program Files\\\"", {L"C:\\Program Files\\"}},
+      {L"corvane \"my notes.d\\\"", {L"my notes.d\\"}},
+      {L"corvane \"C:\\Program Files\\\" *.TXT", {L"C:\\Program Files\\", L"*.TXT"}},
+      {L"corvane C:\\\"", {L"C:\\"}},
+      {L"corvane \"a\\\\\\\"", {L"a\\\\"}},  // 2n+1 backslashes: n, and the one meant
+      {L"corvane \"a\\\"b\"", {L"a\"b"}},    // within an argument, \" is a quote
   };
   for (const Case& c : cases) EXPECT_EQ(split_command_line(c.line), c.arguments);
 }
@@ -428,9 +448,11 @@ TEST(WindowsControlHandOver, TheConsoleGoesToOneThreadOnly) {
     HandOver<Parts> race;
     race.offer(Parts{round});
     std::optional<Parts> handler;
-    std::thread control_c([&] { handler = race.take_for_handler(); });
-    bool program = race.take_back();
-    control_c.join();
+    bool program = false;
+    {
+      Thread control_c([&] { handler = race.take_for_handler(); });
+      program = race.take_back();
+    }
     EXPECT_NE(handler.has_value(), program) << round;
   }
 }

@@ -19,6 +19,13 @@ RawEntry raw_entry(const WIN32_FIND_DATAW& data) {
   return entry;
 }
 
+// Why a first search found nothing. Some file systems answer "no more files" where others
+// answer "file not found": both found nothing.
+DWORD first_search_error() {
+  DWORD error = GetLastError();
+  return error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error;
+}
+
 }  // namespace
 
 DirectoryRead read_directory(const std::wstring& dir) {
@@ -27,7 +34,7 @@ DirectoryRead read_directory(const std::wstring& dir) {
   HANDLE find = FindFirstFileExW(extended_path(join(dir, L"*")).c_str(), FindExInfoStandard, &data,
                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
+    DWORD error = first_search_error();
     if (error != ERROR_FILE_NOT_FOUND) read.failed = error;  // else: a root with no entries
     return read;
   }
@@ -52,7 +59,7 @@ std::optional<RawEntry> entry_at(const std::wstring& path, DWORD* error) {
   HANDLE find = FindFirstFileExW(extended_path(path).c_str(), FindExInfoStandard, &data,
                                  FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) {
-    *error = GetLastError();
+    *error = first_search_error();
     return std::nullopt;
   }
   FindClose(find);

@@ -98,6 +98,11 @@ void ConsoleDisplay::follow_window(bool buffer_changed) {
   paint(*screen_, true);
 }
 
+bool ConsoleDisplay::painted() {
+  std::lock_guard lock(mutex_);
+  return painted_;
+}
+
 void ConsoleDisplay::paint(const ScreenState& screen, bool replace) {
   CONSOLE_SCREEN_BUFFER_INFO now;
   if (!GetConsoleScreenBufferInfo(output_, &now)) {
@@ -127,6 +132,7 @@ void ConsoleDisplay::paint(const ScreenState& screen, bool replace) {
     shown_rows_ = screen.rows;
     shown_cols_ = screen.cols;
     view_ = view;
+    blank_left_behind(view.rows, view.cols, now.dwSize);
   }
   std::vector<CHAR_INFO> frame(size_t(view.rows) * view.cols);
   int first = -1, last = -1;
@@ -169,10 +175,32 @@ void ConsoleDisplay::paint(const ScreenState& screen, bool replace) {
     }
   }
   painted_ = true;
+  covered_ = SMALL_RECT{origin_.X, origin_.Y, static_cast<SHORT>(origin_.X + view.cols - 1),
+                        static_cast<SHORT>(origin_.Y + view.rows - 1)};
   const int row = std::min(screen.cursor_row - view.top, view.rows - 1);
   const int col = std::min(screen.cursor_col - view.left, view.cols - 1);
   SetConsoleCursorPosition(
       output_, COORD{static_cast<SHORT>(origin_.X + col), static_cast<SHORT>(origin_.Y + row)});
+}
+
+void ConsoleDisplay::blank_left_behind(int rows, int cols, COORD size) {
+  const int bottom = std::min<int>(covered_.Bottom, size.Y - 1);
+  const int right = std::min<int>(covered_.Right, size.X - 1);
+  DWORD done = 0;
+  auto blank = [&](int row, int from, int to) {
+    if (to < from) return;
+    const COORD at{static_cast<SHORT>(from), static_cast<SHORT>(row)};
+    FillConsoleOutputCharacterW(output_, L' ', static_cast<DWORD>(to - from + 1), at, &done);
+    FillConsoleOutputAttribute(output_, 0x07, static_cast<DWORD>(to - from + 1), at, &done);
+  };
+  for (int row = covered_.Top; row <= bottom; ++row) {
+    if (row < origin_.Y || row >= origin_.Y + rows) {
+      blank(row, covered_.Left, right);
+    } else {
+      blank(row, covered_.Left, std::min(right, origin_.X - 1));
+      blank(row, std::max<int>(covered_.Left, origin_.X + cols), right);
+    }
+  }
 }
 
 bool ConsoleDisplay::scroll_window_away(CONSOLE_SCREEN_BUFFER_INFO& now) {

@@ -1,10 +1,10 @@
 // The cell screen in a Windows console, drawn with the classic cell API.
 #pragma once
 
-#include <mutex>
 #include <vector>
 
 #include "backends.h"
+#include "threads.h"
 #include "win32.h"
 
 // The screen's rows of a console window when the program starts: the window's rows, at most
@@ -27,9 +27,10 @@ std::vector<RowBand> write_bands(int first, int last, int cols);
 // shows is scrolled up into the buffer above it, so nothing the user had on screen is painted
 // over; a run that never draws leaves the console as it was. A window smaller than the screen
 // shows the part of it that holds the cursor; after the window changed its size the screen is
-// repainted at the window's top left. Teletype text before the first frame goes to the console
-// at its cursor; afterwards it is drawn with the screen. The listing stays in the screen buffer
-// afterwards.
+// repainted at the window's top left, and what it covered before and covers no more is blanked,
+// so that nothing of an earlier page stays beside or under it. Teletype text before the first frame
+// goes to the console at its cursor; afterwards it is drawn with the screen. The listing stays in
+// the screen buffer afterwards.
 //
 // Every call may come from another thread than the program's (the Ctrl+C handler gives the
 // console back on a thread of its own): each waits for the one in progress, and once the
@@ -50,6 +51,8 @@ class ConsoleDisplay : public Display {
   // Repaints the screen last shown to fit the console window when the window changed its size,
   // or at once when buffer_changed (the console may have moved what its buffer held).
   void follow_window(bool buffer_changed);
+  // Whether the screen was drawn in the console window (a run that drew nothing leaves it be).
+  bool painted();
   // Why a write to the console failed, the first time one did; 0 while none has.
   DWORD failure() const { return failure_; }
   // Gives the console back: the cursor where the program left it (at the start of the next row
@@ -68,8 +71,11 @@ class ConsoleDisplay : public Display {
   void paint(const ScreenState& screen, bool replace);
   // Moves what the window shows up out of it; now is the buffer's state, then and after.
   bool scroll_window_away(CONSOLE_SCREEN_BUFFER_INFO& now);
+  // Blanks the cells of the buffer the screen covered when last painted that the part placed now
+  // at origin_ (rows by cols) does not cover; size is the buffer's.
+  void blank_left_behind(int rows, int cols, COORD size);
 
-  std::mutex mutex_;
+  Mutex mutex_;
   HANDLE output_;
   CONSOLE_SCREEN_BUFFER_INFO start_{};
   bool start_known_ = false;
@@ -79,8 +85,9 @@ class ConsoleDisplay : public Display {
   bool mode_set_ = false;                // the output mode was changed, and is to be put back
   const ScreenState* screen_ = nullptr;  // the screen last shown
   bool painted_ = false;
-  COORD origin_{0, 0};   // the buffer cell of the shown part's top left
-  int window_rows_ = 0;  // the window's size when the screen was placed
+  COORD origin_{0, 0};                // the buffer cell of the shown part's top left
+  SMALL_RECT covered_{0, 0, -1, -1};  // the buffer cells the shown part took when last painted
+  int window_rows_ = 0;               // the window's size when the screen was placed
   int window_cols_ = 0;
   View view_;
   std::vector<CHAR_INFO> shown_;

@@ -2,9 +2,10 @@
 // handler on.
 #pragma once
 
-#include <mutex>
 #include <optional>
 #include <utility>
+
+#include "threads.h"
 
 // Hands the parts that give the console back (its keyboard and display) to at most one of the
 // two threads: to the handler, which gives them back and ends the process, or to the program at
@@ -34,7 +35,7 @@ class HandOver {
   }
 
  private:
-  std::mutex mutex_;
+  Mutex mutex_;
   std::optional<Parts> parts_;
   bool handler_began_ = false;
 };

@@ -4,9 +4,9 @@
 #include <atomic>
 #include <deque>
 #include <functional>
-#include <mutex>
 
 #include "backends.h"
+#include "threads.h"
 #include "win32.h"
 
 // The PC keys one key event of the console gives: none for a key release or a key that only
@@ -58,7 +58,7 @@ class ConsoleKeyboard : public Keyboard {
   DWORD saved_mode_ = 0;
   bool restore_mode_ = false;  // the mode was found and changed
   bool control_c_key_ = false;
-  std::mutex mutex_;
+  Mutex mutex_;
   std::atomic<bool> restored_{false};
   std::deque<KBDKEYINFO> keys_;
 };

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "command_line.h"
+#include "dir_read.h"
 #include "fake_platform.h"
 #include "long_paths.h"
 #include "shell_quote.h"
@@ -100,6 +101,26 @@ TEST(WindowsDrive, ManyLongNamesEachWithOneShortName) {
     names.emplace(entry->name);
   }
   EXPECT_EQ(names.size(), size_t{COUNT});
+}
+
+TEST(WindowsDrive, AFirstSearchThatAnswersNoMoreFilesFoundNothing) {
+  // Some file systems answer a first search that finds nothing with "no more files" rather
+  // than "file not found": Wine does when the host's /dev is looked up by its name (and leaves
+  // it out of its root's listing), which is a name not there, never a directory that cannot be
+  // read.
+  const std::wstring dev = windows_path("/dev");
+  WIN32_FIND_DATAW data;
+  HANDLE find =
+      FindFirstFileExW(dev.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
+  const DWORD error = GetLastError();
+  if (find != INVALID_HANDLE_VALUE) FindClose(find);
+  if (find != INVALID_HANDLE_VALUE || error != ERROR_NO_MORE_FILES)
+    GTEST_SKIP() << "no name here is answered with no more files";
+  DWORD why = 0;
+  EXPECT_FALSE(entry_at(dev, &why));
+  EXPECT_EQ(why, DWORD{ERROR_FILE_NOT_FOUND});
+  WindowsDrives drives;
+  EXPECT_EQ(drives.find(request_of(cp437_path(dev) + "\\*.*"), 0).error, ERROR_PATH_NOT_FOUND);
 }
 
 TEST(WindowsDrive, PathsThatCannotBeListed) {
