@@ -61,12 +61,17 @@ std::string utf8_from_utf16(std::wstring_view text) {
   return out;
 }
 
-char16_t surrogate_at(std::string_view text, size_t pos) {
+char32_t decode_host_text(std::string_view text, size_t& pos) {
+  const size_t start = pos;
+  char32_t c = decode_utf8(text, pos);
+  if (c != INVALID_UTF8) return c;
   auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  if (pos + 2 < text.size() && byte(pos) == 0xED && byte(pos + 1) >= 0xA0 &&
-      byte(pos + 1) <= 0xBF && (byte(pos + 2) & 0xC0) == 0x80)
-    return static_cast<char16_t>(0xD000 | ((byte(pos + 1) & 0x3F) << 6) | (byte(pos + 2) & 0x3F));
-  return 0;
+  if (start + 2 < text.size() && byte(start) == 0xED && byte(start + 1) >= 0xA0 &&
+      byte(start + 1) <= 0xBF && (byte(start + 2) & 0xC0) == 0x80) {
+    pos = start + 3;
+    return 0xD000 | ((byte(start + 1) & 0x3F) << 6) | (byte(start + 2) & 0x3F);
+  }
+  return INVALID_UTF8;
 }
 
 std::wstring utf16_from_utf8(std::string_view text) {
@@ -74,15 +79,8 @@ std::wstring utf16_from_utf8(std::string_view text) {
   out.reserve(text.size());
   for (size_t pos = 0; pos < text.size();) {
     size_t start = pos;
-    char32_t c = decode_utf8(text, pos);
-    if (c == INVALID_UTF8) {
-      if (char16_t half = surrogate_at(text, start)) {
-        c = half;
-        pos = start + 3;
-      } else {
-        c = static_cast<uint8_t>(text[start]);
-      }
-    }
+    char32_t c = decode_host_text(text, pos);
+    if (c == INVALID_UTF8) c = static_cast<uint8_t>(text[start]);
     if (c >= 0x10000) {
       out += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
       out += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));

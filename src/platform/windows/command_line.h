@@ -20,9 +20,10 @@ std::vector<std::wstring> split_command_line(std::wstring_view line);
 // comes back whole from utf16_from_utf8).
 std::string utf8_from_utf16(std::wstring_view text);
 
-// The unpaired surrogate whose three bytes, as utf8_from_utf16 writes them, start at text[pos];
-// 0 where none does.
-char16_t surrogate_at(std::string_view text, size_t pos);
+// Decodes one character of host text at text[pos] and advances pos past it: a UTF-8 character,
+// or an unpaired surrogate as utf8_from_utf16 writes it (its code, 0xD800 to 0xDFFF); for a
+// byte that starts neither, INVALID_UTF8, pos then one byte on.
+char32_t decode_host_text(std::string_view text, size_t& pos);
 
 // Host text back in UTF-16: the inverse of utf8_from_utf16; a byte that starts no character
 // stands for the code unit of its value.

@@ -22,16 +22,22 @@ std::string system_words(DWORD error) {
   return cp437_from_utf8(utf8_from_utf16(words));
 }
 
-Failure failure_of(DWORD error, const char* call) {
-  uint16_t code = ERROR_GEN_FAILURE;
+bool names_nothing(DWORD error) {
   switch (error) {
-    case 0: return Failure{};
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
-    case ERROR_BAD_PATHNAME: code = ERROR_PATH_NOT_FOUND; break;
+    case ERROR_BAD_PATHNAME: return true;
+    default: return false;
+  }
+}
+
+Failure failure_of(DWORD error, const char* call) {
+  if (error == 0) return Failure{};
+  uint16_t code = names_nothing(error) ? ERROR_PATH_NOT_FOUND : ERROR_GEN_FAILURE;
+  switch (error) {
     case ERROR_FILENAME_EXCED_RANGE: code = ERROR_FILENAME_EXCED_RANGE; break;
     case ERROR_CANT_RESOLVE_FILENAME: code = ERROR_CANT_RESOLVE_FILENAME; break;
     case ERROR_DIRECTORY: code = ERROR_DIRECTORY; break;

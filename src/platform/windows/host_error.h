@@ -10,5 +10,9 @@
 // system's own words for it.
 Failure failure_of(DWORD error, const char* call);
 
+// Whether a Windows error code says that what a path names is not there (no such entry, no such
+// directory on the way, a name no entry can have, a network path that leads nowhere).
+bool names_nothing(DWORD error);
+
 // The system's own words for a Windows error code, in CP437, without the full stop at the end.
 std::string system_words(DWORD error);

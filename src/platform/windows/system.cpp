@@ -42,10 +42,8 @@ std::string WindowsSystem::cp437_from_host(std::string_view text) const {
   std::string out;
   out.reserve(text.size());
   for (size_t pos = 0; pos < text.size();) {
-    size_t start = pos;
-    char32_t c = decode_utf8(text, pos);
-    if (c == INVALID_UTF8 && surrogate_at(text, start)) pos = start + 3;
-    uint8_t code = c == INVALID_UTF8 ? 0 : cp437_from_unicode(c);
+    char32_t c = decode_host_text(text, pos);
+    uint8_t code = c == INVALID_UTF8 || (c >= 0xD800 && c < 0xE000) ? 0 : cp437_from_unicode(c);
     out += code != 0 ? static_cast<char>(code) : '_';
   }
   return out;

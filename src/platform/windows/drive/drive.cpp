@@ -98,9 +98,7 @@ Answer<std::unique_ptr<HostDirectory>> WindowsTree::open_child(HostDirectory& di
   DWORD error = 0;
   std::optional<RawEntry> typed = entry_at(join(path_of(dir), wide), &error);
   if (!typed) {
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-        error == ERROR_INVALID_NAME)
-      return Failure{ERROR_FILE_NOT_FOUND};
+    if (names_nothing(error)) return Failure{ERROR_FILE_NOT_FOUND};
     return failure_of(error, "FindFirstFileExW");
   }
   if (typed->name != wide) return Failure{ERROR_FILE_NOT_FOUND};

@@ -1,5 +1,6 @@
 #include "metadata.h"
 
+#include "host_error.h"
 #include "long_paths.h"
 
 namespace {
@@ -97,13 +98,5 @@ PackedTime pack_file_time(FILETIME time) {
 }
 
 bool target_missing(DWORD open_error) {
-  switch (open_error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_CANT_RESOLVE_FILENAME: return true;  // a loop of links leads nowhere
-    default: return false;
-  }
+  return names_nothing(open_error) || open_error == ERROR_CANT_RESOLVE_FILENAME;  // a loop of links
 }
