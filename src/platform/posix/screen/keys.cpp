@@ -34,7 +34,7 @@ uint16_t KeyReader::char_in(KBDKEYINFO* key) {
     }
     if (input_ended_) return ERROR_KBD_NO_INPUT;
     Wakes wakes = guard_.take_wakes();
-    if (wakes.resized || wakes.continued) on_wake_(wakes);
+    if (wakes.resized || wakes.taken_again) on_wake_(wakes);
     struct pollfd in {
       fd_, POLLIN, 0
     };

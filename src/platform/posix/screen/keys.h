@@ -14,7 +14,7 @@
 class KeyReader : public Keyboard {
  public:
   // Reads from fd, or there is no keyboard when fd is -1. While it waits, the resizes and the
-  // continues in the foreground the guard noted are passed to on_wake.
+  // takes of the terminal the guard noted are passed to on_wake.
   KeyReader(int fd, Charset charset, TerminalGuard& guard,
             std::function<void(const Wakes&)> on_wake);
 

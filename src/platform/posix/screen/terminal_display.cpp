@@ -8,7 +8,7 @@ TerminalDisplay::TerminalDisplay(const HostMode& mode, ScreenOutput& output, Ter
       guard_(guard),
       renderer_(mode.charset, mode.colours),
       size_(mode.terminal),
-      continues_(guard.continues()) {}
+      taken_again_(guard.taken_again()) {}
 
 void TerminalDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
   *rows = mode_.rows;
@@ -17,10 +17,10 @@ void TerminalDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
 
 void TerminalDisplay::paint(const ScreenState& screen) {
   if (!guard_.wait_for_foreground()) return;
-  if (guard_.continues() != continues_) {
-    // Continued in the foreground: the terminal shows what the shell wrote, perhaps at a size
-    // it took while the program was stopped.
-    continues_ = guard_.continues();
+  if (guard_.taken_again() != taken_again_) {
+    // Taken again: the terminal shows what the shell wrote, perhaps at a size it took while
+    // the program was stopped.
+    taken_again_ = guard_.taken_again();
     follow_size();
     renderer_.invalidate();
   }

@@ -18,10 +18,13 @@ struct termios raw_modes;
 char restore_bytes[64];
 volatile sig_atomic_t restore_length = 0;
 volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t taken = 0;  // the terminal was taken again, for take_wakes()
 // The terminal was given back when the program was stopped, and not taken again since.
 volatile sig_atomic_t given_away = 0;
-std::atomic<unsigned> continue_count{0};
+// How many times the terminal was taken again; and how many SIGCONTs came, in the foreground
+// or not.
+std::atomic<unsigned> take_count{0};
+std::atomic<unsigned> continue_signals{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free, "counted in a signal handler");
 
 // The actions the program found for the signals it handles, to be put back at the end.
@@ -119,7 +122,9 @@ void on_ending_signal(int sig, siginfo_t* info, void*) {
 // Stops the program as the stop signal sig does by default, so that the shell sees it stopped
 // by sig, and returns once it is continued, sig's action and the signal mask as they were.
 // SIGCONT is let in meanwhile where let_continue_in: its handler then runs before this returns.
-void stop_as(int sig, bool let_continue_in) {
+// Whether the program was stopped: in an orphaned process group the system discards the stop,
+// and the program runs on without a SIGCONT.
+bool stop_as(int sig, bool let_continue_in) {
   struct sigaction stop {};
   struct sigaction earlier;
   stop.sa_handler = SIG_DFL;
@@ -129,10 +134,26 @@ void stop_as(int sig, bool let_continue_in) {
   sigemptyset(&set);
   sigaddset(&set, sig);
   if (let_continue_in) sigaddset(&set, SIGCONT);
+  const unsigned continues_before = continue_signals.load(std::memory_order_relaxed);
   sigprocmask(SIG_UNBLOCK, &set, &before);
   raise(sig);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool stopped = continue_signals.load(std::memory_order_relaxed) != continues_before ||
+                       sigismember(&pending, SIGCONT) == 1;
   sigprocmask(SIG_SETMASK, &before, nullptr);
   sigaction(sig, &earlier, nullptr);
+  return stopped;
+}
+
+// Takes the terminal again once it is the program's: its modes set for the keys, and a repaint
+// called for, as the terminal may show what others wrote and be of another size.
+void take_terminal_again() {
+  if (in_background()) return;
+  if (saved_fd >= 0) tcsetattr(saved_fd, TCSANOW, &raw_modes);
+  given_away = 0;
+  take_count.fetch_add(1, std::memory_order_relaxed);
+  taken = 1;
 }
 
 void on_stop_signal(int) {
@@ -141,19 +162,16 @@ void on_stop_signal(int) {
     give_back_terminal();
     given_away = 1;
   }
-  // Continued: SIGCONT takes the terminal again if the program is in the foreground.
-  stop_as(SIGTSTP, false);
+  // Continued, SIGCONT takes the terminal again. A stop that did not stop leaves it to be taken
+  // at once: the user goes on with the page as it was.
+  if (!stop_as(SIGTSTP, false) && given_away) take_terminal_again();
   errno = saved_errno;
 }
 
 void on_continue(int) {
   const int saved_errno = errno;
-  if (!in_background()) {
-    if (saved_fd >= 0) tcsetattr(saved_fd, TCSANOW, &raw_modes);
-    given_away = 0;
-    continue_count.fetch_add(1, std::memory_order_relaxed);
-    continued = 1;
-  }
+  continue_signals.fetch_add(1, std::memory_order_relaxed);
+  take_terminal_again();
   errno = saved_errno;
 }
 
@@ -193,6 +211,7 @@ TerminalGuard::HoldWakes::HoldWakes() {
   sigemptyset(&set);
   sigaddset(&set, SIGCONT);
   sigaddset(&set, SIGWINCH);
+  sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_BLOCK, &set, &old_);
 }
 
@@ -201,7 +220,7 @@ TerminalGuard::HoldWakes::~HoldWakes() { sigprocmask(SIG_SETMASK, &old_, nullptr
 TerminalGuard::TerminalGuard(int key_fd, int screen, bool watch_resizes) {
   restore_length = 0;
   resized = 0;
-  continued = 0;
+  taken = 0;
   given_away = 0;
   screen_fd = screen;
   struct sigaction action {};
@@ -257,17 +276,18 @@ sigset_t TerminalGuard::wait_mask() const {
   sigprocmask(SIG_SETMASK, nullptr, &mask);
   sigdelset(&mask, SIGWINCH);
   sigdelset(&mask, SIGCONT);
+  sigdelset(&mask, SIGTSTP);
   return mask;
 }
 
 Wakes TerminalGuard::take_wakes() {
-  Wakes wakes{resized != 0, continued != 0};
+  Wakes wakes{resized != 0, taken != 0};
   resized = 0;
-  continued = 0;
+  taken = 0;
   return wakes;
 }
 
-unsigned TerminalGuard::continues() const { return continue_count.load(std::memory_order_relaxed); }
+unsigned TerminalGuard::taken_again() const { return take_count.load(std::memory_order_relaxed); }
 
 bool TerminalGuard::wait_for_foreground() {
   if (!in_background()) return true;

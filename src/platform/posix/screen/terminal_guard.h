@@ -16,8 +16,8 @@ enum class CursorColumn { line_start, within_line };
 
 // What came in by signal while the program was not looking.
 struct Wakes {
-  bool resized = false;    // the terminal changed its size
-  bool continued = false;  // the program was continued in the terminal's foreground
+  bool resized = false;      // the terminal changed its size
+  bool taken_again = false;  // the program took the terminal again after giving it back
 };
 
 class TerminalGuard {
@@ -27,8 +27,10 @@ class TerminalGuard {
   // not -1). Every signal whose default action ends a process, and that was not ignored when
   // the program started, gives the terminal back and then ends the program as it would have.
   // SIGTSTP gives the terminal back and stops the program; SIGCONT in the foreground takes the
-  // terminal again. With watch_resizes, SIGWINCH is noted. Resizes are held back except while
-  // wait_mask() is in force; so are continues within a HoldWakes. One may exist at a time.
+  // terminal again, and so does a stop that did not stop (in an orphaned process group the
+  // system discards it). With watch_resizes, SIGWINCH is noted. Resizes are held back except
+  // while wait_mask() is in force; so are continues and stops within a HoldWakes. One may exist
+  // at a time.
   TerminalGuard(int key_fd, int screen_fd, bool watch_resizes);
   ~TerminalGuard();
   TerminalGuard(const TerminalGuard&) = delete;
@@ -36,14 +38,14 @@ class TerminalGuard {
 
   // What gives the screen back, from what has been written so far.
   void set_restore_bytes(TerminalUse use, CursorColumn column);
-  // The signal mask to wait for input under: the one in force, with resizes and continues let
-  // in.
+  // The signal mask to wait for input under: the one in force, with resizes, continues and stops
+  // let in.
   sigset_t wait_mask() const;
   // The signals noted since the last call.
   Wakes take_wakes();
-  // How many times the program has been continued in the foreground; each time the terminal
-  // may show what others wrote, at another size.
-  unsigned continues() const;
+  // How many times the program has taken the terminal again; each time the terminal may show
+  // what others wrote, at another size.
+  unsigned taken_again() const;
   // While the program is in the background, stops it as a write to the terminal from there
   // would, until it is continued. True once it is in the foreground (or the terminal has no
   // foreground process group); false when it is still in the background after that (its
@@ -71,8 +73,8 @@ class TerminalGuard {
     sigset_t old_;
   };
 
-  // Holds back continues and resizes while it lives, except while wait_mask() is in force: a
-  // waiter that looks at the wakes before it waits then misses none.
+  // Holds back continues, stops and resizes while it lives, except while wait_mask() is in
+  // force: a waiter that looks at the wakes before it waits then misses none.
   class HoldWakes {
    public:
     HoldWakes();
