@@ -55,4 +55,41 @@ TEST_F(JobControl, CtrlZWhereNoShellCanStopTheProgramKeepsThePage) {
   EXPECT_TRUE(aborted_under(page, tmux.text()));
 }
 
+// Ctrl+Z at a pause, bg, fg, in an interactive shell. bash's fg sends no SIGCONT to a job that
+// is running, so a listing that went on in the background would come back to the shell's modes
+// and screen. In the background it lets itself be stopped as a reader there is, and fg
+// continues it: the page is back as it was, and the keys work. The same when a continue from
+// elsewhere comes while it is in the background. p is the job's process; the shell waits until
+// it sleeps or is stopped, so that nothing typed meanwhile could wake it.
+TEST_F(JobControl, ABackgroundListingBroughtBackShowsItsPage) {
+  const std::string waiting =
+      "until grep -qs '^State:[[:space:]]*[ST]' /proc/$p/status; do :; done; ";
+  const std::vector<std::vector<std::string>> rows = {
+      {"bg", "fg"},
+      {"p=$(jobs -p %1); bg; " + waiting + "fg"},
+      {"p=$(jobs -p %1); bg; " + waiting + "kill -CONT $p; " + waiting + "fg"},
+  };
+  for (const std::vector<std::string>& lines : rows) {
+    Tmux tmux(80, 25, tmp.path());
+    tmux.send_keys(BINARY, true);
+    tmux.send_keys("Enter");
+    ASSERT_TRUE(tmux.wait_for_text(PROMPT)) << lines[0];
+    const std::vector<std::string> page = tmux.text();
+    const std::pair<int, int> cursor = tmux.cursor();
+    tmux.send_keys("C-z");
+    ASSERT_TRUE(tmux.wait_for_text("Stopped")) << lines[0];
+    for (const std::string& line : lines) {
+      tmux.send_keys(line, true);
+      tmux.send_keys("Enter");
+    }
+    EXPECT_TRUE(eventually([&] { return tmux.text() == page && tmux.cursor() == cursor; }))
+        << lines.back() << ": the page is not back";
+    tmux.send_keys("Escape");
+    EXPECT_TRUE(tmux.wait_for_text("Aborted")) << lines.back() << ": the keys do not work";
+    tmux.send_keys("echo rc=$?", true);
+    tmux.send_keys("Enter");
+    EXPECT_TRUE(tmux.wait_for_text("rc=1")) << lines.back();
+  }
+}
+
 }  // namespace

@@ -24,6 +24,8 @@ class KeyReader : public Keyboard {
 
  private:
   ssize_t read_letting_wakes_in(uint8_t* bytes, size_t size, const sigset_t& waiting);
+  // No key will ever come: what was read is decoded, and then the keyboard answers no input.
+  void end_input();
 
   int fd_;
   KeyDecoder decoder_;

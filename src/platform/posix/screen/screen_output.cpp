@@ -7,7 +7,7 @@
 #include <csignal>
 
 bool ScreenOutput::write(std::string_view bytes, TerminalUse use, CursorColumn column) {
-  if (failure_ || !guard_.wait_for_foreground()) return false;
+  if (failure_ || !guard_.wait_for_foreground(TerminalAccess::write)) return false;
   TerminalGuard::Hold held;
   while (!bytes.empty()) {
     ssize_t n = fd_ < 0 ? (errno = EBADF, -1) : ::write(fd_, bytes.data(), bytes.size());

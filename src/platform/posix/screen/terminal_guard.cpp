@@ -250,7 +250,7 @@ TerminalGuard::TerminalGuard(int key_fd, int screen, bool watch_resizes) {
     raw_modes.c_cc[VTIME] = 0;
     saved_fd = key_fd;
     // Started in the background (corvane &): stopped until it is brought to the foreground.
-    wait_for_foreground();
+    wait_for_foreground(TerminalAccess::write);
     tcsetattr(key_fd, TCSANOW, &raw_modes);
   }
 }
@@ -289,11 +289,12 @@ Wakes TerminalGuard::take_wakes() {
 
 unsigned TerminalGuard::taken_again() const { return take_count.load(std::memory_order_relaxed); }
 
-bool TerminalGuard::wait_for_foreground() {
-  if (!in_background()) return true;
+bool TerminalGuard::wait_for_foreground(TerminalAccess access) {
   // The continue's handler runs before the program goes on, held back or not.
-  stop_as(SIGTTOU, true);
-  return !in_background();
+  while (in_background())
+    if (!stop_as(access == TerminalAccess::read ? SIGTTIN : SIGTTOU, true)) return false;
+  if (given_away) take_terminal_again();
+  return true;
 }
 
 void TerminalGuard::abandon_output() {

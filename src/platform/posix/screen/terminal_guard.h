@@ -4,7 +4,8 @@
 // The terminal is touched only while the program is in its foreground process group. From the
 // background a write to it or a change of its modes would stop the program (SIGTTOU), so there
 // the program neither gives the terminal back nor takes it again, and a signal that ends it
-// ends it at once.
+// ends it at once. A program that wants the terminal from the background lets itself be
+// stopped there, as a background reader or writer is, until it is brought to the foreground.
 #pragma once
 
 #include <csignal>
@@ -13,6 +14,8 @@
 enum class TerminalUse { untouched, drawn_on };
 // Where the terminal's cursor stands: at the start of a line, or within one.
 enum class CursorColumn { line_start, within_line };
+// What the program wants of the terminal: keys to read, or bytes to write.
+enum class TerminalAccess { read, write };
 
 // What came in by signal while the program was not looking.
 struct Wakes {
@@ -46,11 +49,13 @@ class TerminalGuard {
   // How many times the program has taken the terminal again; each time the terminal may show
   // what others wrote, at another size.
   unsigned taken_again() const;
-  // While the program is in the background, stops it as a write to the terminal from there
-  // would, until it is continued. True once it is in the foreground (or the terminal has no
-  // foreground process group); false when it is still in the background after that (its
-  // process group is orphaned, and the system does not stop one).
-  bool wait_for_foreground();
+  // While the program is in the background, stops it as a read (or a write) of the terminal
+  // from there would, again each time it is continued there, and takes the terminal again
+  // once it is in the foreground if it has not been taken since it was given back (a shell's
+  // fg continues only a job that is stopped). True once it is in the foreground (or the
+  // terminal has no foreground process group); false when the system does not stop it (its
+  // process group is orphaned), so that it is still in the background.
+  bool wait_for_foreground(TerminalAccess access);
   // Output can no longer be written: nothing more is sent at the end, the modes are restored.
   void abandon_output();
   // Gives the terminal back as it was found: the restore bytes written, the modes restored,
