@@ -29,8 +29,9 @@ void TerminalDisplay::paint(const ScreenState& screen) {
   renderer_.render(screen, size_, out);
   if (out.empty()) return;
   started_ = true;
-  output_.write(out, TerminalUse::drawn_on,
-                screen.cursor_col == 0 ? CursorColumn::line_start : CursorColumn::within_line);
+  output_.write(out, {TerminalUse::drawn_on,
+                      screen.cursor_col == 0 ? CursorColumn::line_start : CursorColumn::within_line,
+                      renderer_.cursor_row(), renderer_.cursor_col()});
   tty_col_ = 0;
 }
 
@@ -47,8 +48,8 @@ void TerminalDisplay::teletype(std::string_view text, const ScreenState& screen)
       ++tty_col_;
     }
   }
-  output_.write(out, started_ ? TerminalUse::drawn_on : TerminalUse::untouched,
-                tty_col_ == 0 ? CursorColumn::line_start : CursorColumn::within_line);
+  output_.write(out, {started_ ? TerminalUse::drawn_on : TerminalUse::untouched,
+                      tty_col_ == 0 ? CursorColumn::line_start : CursorColumn::within_line});
 }
 
 void TerminalDisplay::show(const ScreenState& screen, ShowReason reason) {

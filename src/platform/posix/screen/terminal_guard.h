@@ -8,7 +8,10 @@
 // stopped there, as a background reader or writer is, until it is brought to the foreground.
 #pragma once
 
+#include <sys/types.h>
+
 #include <csignal>
+#include <cstddef>
 
 // Whether the program has drawn on the terminal's screen (colours, cursor, autowrap changed).
 enum class TerminalUse { untouched, drawn_on };
@@ -16,6 +19,16 @@ enum class TerminalUse { untouched, drawn_on };
 enum class CursorColumn { line_start, within_line };
 // What the program wants of the terminal: keys to read, or bytes to write.
 enum class TerminalAccess { read, write };
+
+// Where a write to the screen leaves the terminal.
+struct TerminalState {
+  TerminalUse use = TerminalUse::untouched;
+  CursorColumn column = CursorColumn::line_start;
+  // The cursor's row and column on the terminal (from 0) when the write places the cursor
+  // itself; -1 when it does not.
+  int cursor_row = -1;
+  int cursor_col = -1;
+};
 
 // What came in by signal while the program was not looking.
 struct Wakes {
@@ -29,6 +42,8 @@ class TerminalGuard {
   // signals and output processing; the bytes that give the screen back go to screen_fd (when
   // not -1). Every signal whose default action ends a process, and that was not ignored when
   // the program started, gives the terminal back and then ends the program as it would have.
+  // A handler never waits on the terminal: a terminal that stops reading (a frozen window, a
+  // stalled link) holds back no signal; see Writing.
   // SIGTSTP gives the terminal back and stops the program; SIGCONT in the foreground takes the
   // terminal again, and so does a stop that did not stop (in an orphaned process group the
   // system discards it). With watch_resizes, SIGWINCH is noted. Resizes are held back except
@@ -39,8 +54,6 @@ class TerminalGuard {
   TerminalGuard(const TerminalGuard&) = delete;
   TerminalGuard& operator=(const TerminalGuard&) = delete;
 
-  // What gives the screen back, from what has been written so far.
-  void set_restore_bytes(TerminalUse use, CursorColumn column);
   // The signal mask to wait for input under: the one in force, with resizes, continues and stops
   // let in.
   sigset_t wait_mask() const;
@@ -65,14 +78,23 @@ class TerminalGuard {
   // Ends or stops the program now as the signal does by default.
   static void raise_default(int sig);
 
-  // Holds the signals that give the terminal back while it lives, so that none cuts an escape
-  // sequence in two.
-  class Hold {
+  // A write to the screen, for as long as it lives. The bytes that give the screen back are set
+  // first, for where the write leaves the terminal (after); the signals that give the terminal
+  // back are held meanwhile, but for the ending ones while write() waits on the terminal. One
+  // of those then cuts the write short: its handler discards what the terminal has not read
+  // (the system's queue for it), so that nothing more of the write reaches it, and sends the
+  // bytes that give it back with the cursor placed where the write would have left it. The
+  // stop signal waits for the write's end, so that the program is never stopped with one cut.
+  class Writing {
    public:
-    Hold();
-    ~Hold();
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
+    explicit Writing(const TerminalState& after);
+    ~Writing();
+    Writing(const Writing&) = delete;
+    Writing& operator=(const Writing&) = delete;
+
+    // As write(2) of bytes to fd. Where fd does not block, waits for room and fails with EAGAIN
+    // to be called again.
+    ssize_t write(int fd, const char* bytes, size_t size) const;
 
    private:
     sigset_t old_;
