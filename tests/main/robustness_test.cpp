@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -554,6 +556,59 @@ TEST(Robustness, EverySignalThatEndsTheProgramGivesTheTerminalBackFirst) {
         run.output.substr(run.output.size() - std::min<size_t>(run.output.size(), 24));
     EXPECT_TRUE(tail.ends_with("\n\x1b[?25h\x1b[?7h")) << name << ": " << tail;
     EXPECT_NE(tail.find("\x1b[0m\r"), std::string::npos) << name << ": " << tail;
+  }
+}
+
+// The system call the process waits in, with its arguments, as the system tells ("running"
+// while it runs); empty where it does not tell.
+std::string waiting_call(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  std::string call;
+  std::getline(file, call);
+  return call;
+}
+
+// A terminal that stops reading (Ctrl+S, a stalled link, a suspended client) while a frame is
+// written to it never holds back a signal that ends the program: it ends at once as the signal
+// ends it, its modes set back without waiting for the output to drain. What the terminal had not
+// read of the frame is discarded (its end, with the prompt, never comes), and the bytes that give
+// the terminal back come whole after what it had: colours reset, the cursor where the frame
+// leaves it and on a line of its own, shown, autowrap on.
+TEST(Robustness, AnEndingSignalWhileTheTerminalStallsEndsTheProgramAtOnce) {
+  TempDir tmp;
+  for (int i = 0; i < 3000; ++i) tmp.file("f" + std::to_string(i));
+  const std::string writing = std::to_string(SYS_write) + " 0x1 ";  // to standard output
+  const std::string pausing = std::to_string(SYS_ppoll) + " ";
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    const std::string name = strsignal(sig);
+    // Pages of 255 rows, each far more than a terminal holds unread; should one fit, a key at
+    // its pause brings the next.
+    PtyProcess run({BINARY}, tmp.path(), TERMINAL_ENV, 255, 80);
+    ASSERT_GT(run.pid(), 0);
+    if (waiting_call(run.pid()).empty())
+      GTEST_SKIP() << "the system does not tell what call a process waits in";
+    size_t keys = 0;
+    ASSERT_TRUE(eventually([&] {
+      const std::string call = waiting_call(run.pid());
+      if (call.starts_with(pausing) && write(run.master(), " ", 1) == 1) ++keys;
+      return call.starts_with(writing);
+    })) << name
+        << ": the program does not wait on the terminal";
+    kill(run.pid(), sig);
+    ASSERT_TRUE(eventually([&] { return run.status().has_value(); }))
+        << name << ": the program still waits on the terminal";
+    EXPECT_TRUE(WIFSIGNALED(*run.status()) && WTERMSIG(*run.status()) == sig)
+        << name << ": status " << *run.status();
+    EXPECT_TRUE(run.modes_kept()) << name;
+    const std::string output = run.read_all();
+    // The end of the page cut short, with its prompt, never comes.
+    size_t prompts = 0;
+    for (size_t at = 0; (at = output.find("Press any key", at)) != std::string::npos; ++at)
+      ++prompts;
+    EXPECT_LE(prompts, keys) << name;
+    const std::string tail = output.substr(output.size() - std::min<size_t>(output.size(), 32));
+    EXPECT_TRUE(tail.ends_with("\n\x1b[?25h\x1b[?7h")) << name << ": " << tail;
+    EXPECT_NE(tail.find("\x1b[255;26H\x1b[0m\r"), std::string::npos) << name << ": " << tail;
   }
 }
 

@@ -40,20 +40,17 @@ bool same_modes(const struct termios& a, const struct termios& b) {
 
 }  // namespace
 
-PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& dir,
-                     const std::vector<std::string>& env, int rows, int cols,
-                     std::vector<std::string> keys, double timeout) {
-  PtyResult result;
+PtyProcess::PtyProcess(const std::vector<std::string>& argv, const std::string& dir,
+                       const std::vector<std::string>& env, int rows, int cols) {
   struct winsize size {
     static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0
   };
-  int master = -1, terminal = -1;
-  if (openpty(&master, &terminal, nullptr, nullptr, &size) != 0) return result;
-  struct termios modes_at_start {};
-  tcgetattr(terminal, &modes_at_start);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(master);
+  int terminal = -1;
+  if (openpty(&master_, &terminal, nullptr, nullptr, &size) != 0) return;
+  tcgetattr(terminal, &modes_at_start_);
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(master_);
     if (login_tty(terminal) != 0 || chdir(dir.c_str()) != 0) _exit(127);
     // The program starts as from a shell: every signal at its default, none blocked, and no
     // core file left behind by a signal that dumps one.
@@ -74,6 +71,61 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
     _exit(127);
   }
   close(terminal);
+}
+
+PtyProcess::~PtyProcess() {
+  if (pid_ > 0 && !status_) {
+    kill(pid_, SIGKILL);
+    wait();
+  }
+  close_terminal();
+}
+
+std::optional<int> PtyProcess::status() {
+  reap(WNOHANG);
+  return status_;
+}
+
+int PtyProcess::wait() {
+  reap(0);
+  return status_.value_or(-1);
+}
+
+void PtyProcess::reap(int options) {
+  int status = 0;
+  struct rusage usage {};
+  if (!status_ && pid_ > 0 && wait4(pid_, &status, options, &usage) == pid_) {
+    status_ = status;
+    peak_kib_ = usage.ru_maxrss;
+  }
+}
+
+void PtyProcess::close_terminal() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
+std::string PtyProcess::read_all() const {
+  std::string output;
+  std::array<char, 65536> buffer;
+  // Once the program has ended and nothing is left, the terminal reads as closed (EIO).
+  for (ssize_t n; (n = read(master_, buffer.data(), buffer.size())) > 0;)
+    output.append(buffer.data(), static_cast<size_t>(n));
+  return output;
+}
+
+bool PtyProcess::modes_kept() const {
+  struct termios modes_now {};
+  return tcgetattr(master_, &modes_now) == 0 && same_modes(modes_at_start_, modes_now);
+}
+
+PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& dir,
+                     const std::vector<std::string>& env, int rows, int cols,
+                     std::vector<std::string> keys, double timeout) {
+  PtyResult result;
+  PtyProcess process(argv, dir, env, rows, cols);
+  const pid_t pid = process.pid();
+  if (pid < 0) return result;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
   bool typed_any = false;
   size_t output_at_last_key = 0;
@@ -87,11 +139,11 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
       break;
     }
     struct pollfd p {
-      master, POLLIN, 0
+      process.master(), POLLIN, 0
     };
     if (poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100))) > 0) {
       std::array<char, 65536> buffer;
-      ssize_t n = read(master, buffer.data(), buffer.size());
+      ssize_t n = read(process.master(), buffer.data(), buffer.size());
       if (n <= 0) break;  // EIO: the program ended and the terminal closed
       result.output.append(buffer.data(), static_cast<size_t>(n));
     }
@@ -103,13 +155,11 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
     if (prompt_seen && page_waiting && !keys.empty()) {
       if (keys.front() == CLOSE_TERMINAL) {
         // The terminal is gone: the program is to end by itself, before the deadline.
-        close(master);
-        master = -1;
-        struct rusage usage;
-        auto ended = [&] { return wait4(pid, &result.status, WNOHANG, &usage) == pid; };
+        process.close_terminal();
         std::chrono::duration<double> until_deadline = deadline - std::chrono::steady_clock::now();
-        if (eventually(ended, until_deadline.count())) {
-          result.peak_kib = usage.ru_maxrss;
+        if (eventually([&] { return process.status().has_value(); }, until_deadline.count())) {
+          result.status = process.wait();
+          result.peak_kib = process.peak_kib();
           return result;
         }
         kill(pid, SIGKILL);
@@ -119,7 +169,7 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
       if (int sig = signal_of(keys.front())) {
         kill(pid, sig);
       } else {
-        ssize_t ignored = write(master, keys.front().data(), keys.front().size());
+        ssize_t ignored = write(process.master(), keys.front().data(), keys.front().size());
         (void)ignored;
       }
       keys.erase(keys.begin());
@@ -128,17 +178,11 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
       last_key = std::chrono::steady_clock::now();
     }
   }
-  struct rusage usage;
-  wait4(pid, &result.status, 0, &usage);
-  result.peak_kib = usage.ru_maxrss;
+  result.status = process.wait();
+  result.peak_kib = process.peak_kib();
   result.seconds_after_last_key =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - last_key).count();
-  if (master >= 0) {
-    struct termios modes_at_end {};
-    result.modes_kept = tcgetattr(master, &modes_at_end) == 0 &&
-                        same_modes(modes_at_start, modes_at_end);  // the terminal's own modes
-    close(master);
-  }
+  result.modes_kept = process.master() >= 0 && process.modes_kept();  // the terminal's own modes
   return result;
 }
 

@@ -54,6 +54,8 @@ void Tmux::resize(int cols, int rows) const {
   run("resize-window -t 0 -x " + std::to_string(cols) + " -y " + std::to_string(rows));
 }
 
+void Tmux::keep_when_ended() const { run("set-option -g remain-on-exit on"); }
+
 std::vector<std::string> Tmux::text() const {
   std::vector<std::string> rows;
   std::istringstream in(run("capture-pane -p -t 0"));

@@ -17,6 +17,9 @@ class Tmux {
   void send_keys(const std::string& keys, bool literal = false) const;
   // Resizes the window.
   void resize(int cols, int rows) const;
+  // Keeps the window, and what it shows, once the command running in it has ended (the shell,
+  // or what it was replaced by).
+  void keep_when_ended() const;
   // The screen's characters, row by row (UTF-8, trailing blanks dropped).
   std::vector<std::string> text() const;
   // The screen's colours, one letter a cell (the legend of the fake platform's attributes; '?'

@@ -23,6 +23,11 @@ ssize_t KeyReader::read_letting_wakes_in(uint8_t* bytes, size_t size, const sigs
   return n;
 }
 
+void KeyReader::end_input() {
+  input_ended_ = true;
+  decoder_.timeout();
+}
+
 uint16_t KeyReader::char_in(KBDKEYINFO* key) {
   if (fd_ < 0) return ERROR_KBD_NO_INPUT;
   TerminalGuard::HoldWakes held;
@@ -33,8 +38,15 @@ uint16_t KeyReader::char_in(KBDKEYINFO* key) {
       return NO_ERROR;
     }
     if (input_ended_) return ERROR_KBD_NO_INPUT;
+    // From the background the terminal is not the program's to wait on: it is stopped there
+    // until it is brought back. An orphaned process group, which is not stopped, can read no
+    // key from there.
+    if (!guard_.wait_for_foreground(TerminalAccess::read)) {
+      end_input();
+      continue;
+    }
     Wakes wakes = guard_.take_wakes();
-    if (wakes.resized || wakes.continued) on_wake_(wakes);
+    if (wakes.resized || wakes.taken_again) on_wake_(wakes);
     struct pollfd in {
       fd_, POLLIN, 0
     };
@@ -51,9 +63,8 @@ uint16_t KeyReader::char_in(KBDKEYINFO* key) {
     ssize_t n = ready < 0 ? -1 : read_letting_wakes_in(bytes, sizeof bytes, waiting);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
-      // End of input or a terminal that went away: no key will ever come.
-      input_ended_ = true;
-      decoder_.timeout();
+      // End of input or a terminal that went away.
+      end_input();
       continue;
     }
     for (ssize_t i = 0; i < n; ++i) decoder_.feed(bytes[i]);

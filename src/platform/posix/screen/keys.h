@@ -14,7 +14,7 @@
 class KeyReader : public Keyboard {
  public:
   // Reads from fd, or there is no keyboard when fd is -1. While it waits, the resizes and the
-  // continues in the foreground the guard noted are passed to on_wake.
+  // takes of the terminal the guard noted are passed to on_wake.
   KeyReader(int fd, Charset charset, TerminalGuard& guard,
             std::function<void(const Wakes&)> on_wake);
 
@@ -24,6 +24,8 @@ class KeyReader : public Keyboard {
 
  private:
   ssize_t read_letting_wakes_in(uint8_t* bytes, size_t size, const sigset_t& waiting);
+  // No key will ever come: what was read is decoded, and then the keyboard answers no input.
+  void end_input();
 
   int fd_;
   KeyDecoder decoder_;

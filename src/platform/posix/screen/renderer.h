@@ -33,6 +33,9 @@ class TerminalRenderer {
   void render(const ScreenState& screen, TerminalSize size, std::string& out);
   // Whether a frame has been sent since the last invalidate().
   bool painted() const { return known_; }
+  // Where the last frame left the terminal's cursor (row and column from 0).
+  int cursor_row() const { return cursor_row_; }
+  int cursor_col() const { return cursor_col_; }
 
  private:
   void move_to(int row, int col, std::string& out);

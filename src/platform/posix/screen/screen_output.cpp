@@ -1,24 +1,16 @@
 #include "screen_output.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 
-bool ScreenOutput::write(std::string_view bytes, TerminalUse use, CursorColumn column) {
-  if (failure_ || !guard_.wait_for_foreground()) return false;
-  TerminalGuard::Hold held;
+bool ScreenOutput::write(std::string_view bytes, const TerminalState& after) {
+  if (failure_ || !guard_.wait_for_foreground(TerminalAccess::write)) return false;
+  TerminalGuard::Writing writing(after);
   while (!bytes.empty()) {
-    ssize_t n = fd_ < 0 ? (errno = EBADF, -1) : ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      struct pollfd out {
-        fd_, POLLOUT, 0
-      };
-      poll(&out, 1, -1);
-      continue;
-    }
+    ssize_t n = fd_ < 0 ? (errno = EBADF, -1) : writing.write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
       int error = n < 0 ? errno : EIO;
       guard_.abandon_output();
@@ -28,6 +20,5 @@ bool ScreenOutput::write(std::string_view bytes, TerminalUse use, CursorColumn c
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  guard_.set_restore_bytes(use, column);
   return true;
 }

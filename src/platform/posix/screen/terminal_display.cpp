@@ -8,7 +8,7 @@ TerminalDisplay::TerminalDisplay(const HostMode& mode, ScreenOutput& output, Ter
       guard_(guard),
       renderer_(mode.charset, mode.colours),
       size_(mode.terminal),
-      continues_(guard.continues()) {}
+      taken_again_(guard.taken_again()) {}
 
 void TerminalDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
   *rows = mode_.rows;
@@ -16,11 +16,11 @@ void TerminalDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
 }
 
 void TerminalDisplay::paint(const ScreenState& screen) {
-  if (!guard_.wait_for_foreground()) return;
-  if (guard_.continues() != continues_) {
-    // Continued in the foreground: the terminal shows what the shell wrote, perhaps at a size
-    // it took while the program was stopped.
-    continues_ = guard_.continues();
+  if (!guard_.wait_for_foreground(TerminalAccess::write)) return;
+  if (guard_.taken_again() != taken_again_) {
+    // Taken again: the terminal shows what the shell wrote, perhaps at a size it took while
+    // the program was stopped.
+    taken_again_ = guard_.taken_again();
     follow_size();
     renderer_.invalidate();
   }
@@ -29,8 +29,9 @@ void TerminalDisplay::paint(const ScreenState& screen) {
   renderer_.render(screen, size_, out);
   if (out.empty()) return;
   started_ = true;
-  output_.write(out, TerminalUse::drawn_on,
-                screen.cursor_col == 0 ? CursorColumn::line_start : CursorColumn::within_line);
+  output_.write(out, {TerminalUse::drawn_on,
+                      screen.cursor_col == 0 ? CursorColumn::line_start : CursorColumn::within_line,
+                      renderer_.cursor_row(), renderer_.cursor_col()});
   tty_col_ = 0;
 }
 
@@ -47,8 +48,8 @@ void TerminalDisplay::teletype(std::string_view text, const ScreenState& screen)
       ++tty_col_;
     }
   }
-  output_.write(out, started_ ? TerminalUse::drawn_on : TerminalUse::untouched,
-                tty_col_ == 0 ? CursorColumn::line_start : CursorColumn::within_line);
+  output_.write(out, {started_ ? TerminalUse::drawn_on : TerminalUse::untouched,
+                      tty_col_ == 0 ? CursorColumn::line_start : CursorColumn::within_line});
 }
 
 void TerminalDisplay::show(const ScreenState& screen, ShowReason reason) {

@@ -24,8 +24,8 @@ class TerminalDisplay : public Display {
   void wake(const Wakes& wakes);
 
  private:
-  // Sends what changed, once the program is in the terminal's foreground; after a continue
-  // there, everything at the terminal's size then.
+  // Sends what changed, once the program is in the terminal's foreground; after the terminal
+  // was taken again, everything at the terminal's size then.
   void paint(const ScreenState& screen);
   void follow_size();  // takes the size the terminal reports now
 
@@ -37,5 +37,5 @@ class TerminalDisplay : public Display {
   const ScreenState* shown_ = nullptr;  // the screen last shown
   bool started_ = false;                // whether a frame was sent
   int tty_col_ = 0;                     // the column teletype output reached before any frame
-  unsigned continues_;                  // the guard's count of continues when last painted
+  unsigned taken_again_;                // the guard's count of takes when last painted
 };

@@ -1,10 +1,13 @@
 #include "terminal_guard.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -14,14 +17,22 @@ int saved_fd = -1;
 int screen_fd = -1;
 struct termios saved_modes;
 struct termios raw_modes;
-// The bytes that give the screen back at this moment; rebuilt after every write.
+// The bytes that give the screen back once the write in progress, or the last one, is done,
+// and those that give it back when the write is cut short; set before every write.
 char restore_bytes[64];
 volatile sig_atomic_t restore_length = 0;
+char cut_restore_bytes[64];
+volatile sig_atomic_t cut_restore_length = 0;
+// A write to the screen is in progress: a signal that comes now may cut it short.
+volatile sig_atomic_t write_in_progress = 0;
 volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t taken = 0;  // the terminal was taken again, for take_wakes()
 // The terminal was given back when the program was stopped, and not taken again since.
 volatile sig_atomic_t given_away = 0;
-std::atomic<unsigned> continue_count{0};
+// How many times the terminal was taken again; and how many SIGCONTs came, in the foreground
+// or not.
+std::atomic<unsigned> take_count{0};
+std::atomic<unsigned> continue_signals{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free, "counted in a signal handler");
 
 // The actions the program found for the signals it handles, to be put back at the end.
@@ -72,14 +83,58 @@ const sigset_t& held_signals() {
   return set;
 }
 
-void write_raw(int fd, const char* data, size_t length) {
+// The signal mask a write waits on the terminal under, from the mask before it held the
+// signals: the ending ones come through, the stop signal does not.
+sigset_t waiting_mask(const sigset_t& before) {
+  sigset_t mask = before;
+  sigaddset(&mask, SIGTSTP);
+  return mask;
+}
+
+// As write(2), with the signal mask waiting in force while the write waits on the terminal;
+// where fd does not block, waits for room and fails with EAGAIN.
+ssize_t write_waiting_under(int fd, const char* data, size_t size, const sigset_t& waiting) {
+  sigset_t held;
+  sigprocmask(SIG_SETMASK, &waiting, &held);
+  ssize_t n = ::write(fd, data, size);
+  int write_errno = errno;
+  if (n < 0 && write_errno == EAGAIN) {
+    struct pollfd out {
+      fd, POLLOUT, 0
+    };
+    poll(&out, 1, -1);
+  }
+  sigprocmask(SIG_SETMASK, &held, nullptr);
+  errno = write_errno;
+  return n;
+}
+
+// Writes all of data, unless the output fails, as write_waiting_under waits.
+void write_all_waiting_under(int fd, const char* data, size_t length, const sigset_t& waiting) {
   while (length > 0) {
-    ssize_t n = ::write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = write_waiting_under(fd, data, length, waiting);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return;
     data += n;
     length -= static_cast<size_t>(n);
   }
+}
+
+// Writes what the output takes of data at once; whether it took all of it. The file's flags,
+// which the shell shares, are as they were when this returns.
+bool write_without_waiting(int fd, const char* data, size_t length) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return false;
+  if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  while (length > 0) {
+    ssize_t n = ::write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+  if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
+  return length == 0;
 }
 
 // Whether the terminal belongs to another process group, so that touching it would stop the
@@ -97,14 +152,55 @@ bool in_background() {
 // Whether the terminal is the program's to give back now.
 bool terminal_held() { return given_away == 0 && !in_background(); }
 
-void give_back_terminal() {
-  if (restore_length > 0 && screen_fd >= 0)
-    write_raw(screen_fd, restore_bytes, static_cast<size_t>(restore_length));
+// Gives the terminal back from a signal's handler, never waiting on it. After a write cut short,
+// or where the bytes that give the screen back do not all fit, the terminal is left within
+// what it was sent: what it has not read is discarded, and the bytes for a cut write, which
+// place the cursor themselves, follow what it did read. What does not fit even then is dropped.
+void give_back_at_once() {
+  if (screen_fd >= 0) {
+    const bool whole =
+        write_in_progress == 0 &&
+        write_without_waiting(screen_fd, restore_bytes, static_cast<size_t>(restore_length));
+    if (!whole) {
+      tcflush(screen_fd, TCOFLUSH);
+      write_without_waiting(screen_fd, cut_restore_bytes, static_cast<size_t>(cut_restore_length));
+    }
+  }
   if (saved_fd >= 0) tcsetattr(saved_fd, TCSANOW, &saved_modes);
 }
 
+// Sets what gives the screen back once a write leaves the terminal as after, and what gives it
+// back if the write is cut short, with the signals held.
+void set_restore_bytes(const TerminalState& after) {
+  const bool within_line = after.column == CursorColumn::within_line;
+  std::string bytes, cut;
+  if (after.use == TerminalUse::drawn_on) {
+    auto reset = [](bool new_line) {
+      return std::string("\x1b[0m") + (new_line ? "\r\n" : "") + "\x1b[?25h\x1b[?7h";
+    };
+    bytes = reset(within_line);
+    // Cut short, a write may leave the cursor anywhere: it goes where the write would have left
+    // it, or where that is not known, to the start of a line of its own.
+    cut = reset(true);
+    if (after.cursor_row >= 0) {
+      char place[32];
+      std::snprintf(place, sizeof place, "\x1b[%d;%dH", after.cursor_row + 1, after.cursor_col + 1);
+      cut = place + bytes;
+    }
+  } else {
+    bytes = within_line ? "\n" : "";
+    cut = "\n";
+  }
+  restore_length = 0;
+  cut_restore_length = 0;
+  std::memcpy(restore_bytes, bytes.data(), bytes.size());
+  std::memcpy(cut_restore_bytes, cut.data(), cut.size());
+  restore_length = static_cast<sig_atomic_t>(bytes.size());
+  cut_restore_length = static_cast<sig_atomic_t>(cut.size());
+}
+
 void on_ending_signal(int sig, siginfo_t* info, void*) {
-  if (terminal_held()) give_back_terminal();
+  if (terminal_held()) give_back_at_once();
   sigaction(sig, &earlier_actions[sig], nullptr);
   // A fault comes again when its instruction runs again, now under the earlier action, so a
   // core dump (or a sanitizer's report) shows where it happened.
@@ -119,7 +215,9 @@ void on_ending_signal(int sig, siginfo_t* info, void*) {
 // Stops the program as the stop signal sig does by default, so that the shell sees it stopped
 // by sig, and returns once it is continued, sig's action and the signal mask as they were.
 // SIGCONT is let in meanwhile where let_continue_in: its handler then runs before this returns.
-void stop_as(int sig, bool let_continue_in) {
+// Whether the program was stopped: in an orphaned process group the system discards the stop,
+// and the program runs on without a SIGCONT.
+bool stop_as(int sig, bool let_continue_in) {
   struct sigaction stop {};
   struct sigaction earlier;
   stop.sa_handler = SIG_DFL;
@@ -129,31 +227,44 @@ void stop_as(int sig, bool let_continue_in) {
   sigemptyset(&set);
   sigaddset(&set, sig);
   if (let_continue_in) sigaddset(&set, SIGCONT);
+  const unsigned continues_before = continue_signals.load(std::memory_order_relaxed);
   sigprocmask(SIG_UNBLOCK, &set, &before);
   raise(sig);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool stopped = continue_signals.load(std::memory_order_relaxed) != continues_before ||
+                       sigismember(&pending, SIGCONT) == 1;
   sigprocmask(SIG_SETMASK, &before, nullptr);
   sigaction(sig, &earlier, nullptr);
+  return stopped;
+}
+
+// Takes the terminal again once it is the program's: its modes set for the keys, and a repaint
+// called for, as the terminal may show what others wrote and be of another size.
+void take_terminal_again() {
+  if (in_background()) return;
+  if (saved_fd >= 0) tcsetattr(saved_fd, TCSANOW, &raw_modes);
+  given_away = 0;
+  take_count.fetch_add(1, std::memory_order_relaxed);
+  taken = 1;
 }
 
 void on_stop_signal(int) {
   const int saved_errno = errno;
   if (terminal_held()) {
-    give_back_terminal();
+    give_back_at_once();
     given_away = 1;
   }
-  // Continued: SIGCONT takes the terminal again if the program is in the foreground.
-  stop_as(SIGTSTP, false);
+  // Continued, SIGCONT takes the terminal again. A stop that did not stop leaves it to be taken
+  // at once: the user goes on with the page as it was.
+  if (!stop_as(SIGTSTP, false) && given_away) take_terminal_again();
   errno = saved_errno;
 }
 
 void on_continue(int) {
   const int saved_errno = errno;
-  if (!in_background()) {
-    if (saved_fd >= 0) tcsetattr(saved_fd, TCSANOW, &raw_modes);
-    given_away = 0;
-    continue_count.fetch_add(1, std::memory_order_relaxed);
-    continued = 1;
-  }
+  continue_signals.fetch_add(1, std::memory_order_relaxed);
+  take_terminal_again();
   errno = saved_errno;
 }
 
@@ -184,15 +295,27 @@ void TerminalGuard::raise_default(int sig) {
   raise(sig);
 }
 
-TerminalGuard::Hold::Hold() { sigprocmask(SIG_BLOCK, &held_signals(), &old_); }
+TerminalGuard::Writing::Writing(const TerminalState& after) {
+  sigprocmask(SIG_BLOCK, &held_signals(), &old_);
+  set_restore_bytes(after);
+  write_in_progress = 1;
+}
 
-TerminalGuard::Hold::~Hold() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+TerminalGuard::Writing::~Writing() {
+  write_in_progress = 0;
+  sigprocmask(SIG_SETMASK, &old_, nullptr);
+}
+
+ssize_t TerminalGuard::Writing::write(int fd, const char* bytes, size_t size) const {
+  return write_waiting_under(fd, bytes, size, waiting_mask(old_));
+}
 
 TerminalGuard::HoldWakes::HoldWakes() {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGCONT);
   sigaddset(&set, SIGWINCH);
+  sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_BLOCK, &set, &old_);
 }
 
@@ -201,7 +324,7 @@ TerminalGuard::HoldWakes::~HoldWakes() { sigprocmask(SIG_SETMASK, &old_, nullptr
 TerminalGuard::TerminalGuard(int key_fd, int screen, bool watch_resizes) {
   restore_length = 0;
   resized = 0;
-  continued = 0;
+  taken = 0;
   given_away = 0;
   screen_fd = screen;
   struct sigaction action {};
@@ -231,69 +354,68 @@ TerminalGuard::TerminalGuard(int key_fd, int screen, bool watch_resizes) {
     raw_modes.c_cc[VTIME] = 0;
     saved_fd = key_fd;
     // Started in the background (corvane &): stopped until it is brought to the foreground.
-    wait_for_foreground();
+    wait_for_foreground(TerminalAccess::write);
     tcsetattr(key_fd, TCSANOW, &raw_modes);
   }
 }
 
 TerminalGuard::~TerminalGuard() { give_back(); }
 
-void TerminalGuard::set_restore_bytes(TerminalUse use, CursorColumn column) {
-  std::string bytes;
-  if (use == TerminalUse::drawn_on) {
-    bytes = "\x1b[0m";
-    if (column == CursorColumn::within_line) bytes += "\r\n";
-    bytes += "\x1b[?25h\x1b[?7h";
-  } else if (column == CursorColumn::within_line) {
-    bytes = "\n";
-  }
-  restore_length = 0;
-  std::memcpy(restore_bytes, bytes.data(), bytes.size());
-  restore_length = static_cast<sig_atomic_t>(bytes.size());
-}
-
 sigset_t TerminalGuard::wait_mask() const {
   sigset_t mask;
   sigprocmask(SIG_SETMASK, nullptr, &mask);
   sigdelset(&mask, SIGWINCH);
   sigdelset(&mask, SIGCONT);
+  sigdelset(&mask, SIGTSTP);
   return mask;
 }
 
 Wakes TerminalGuard::take_wakes() {
-  Wakes wakes{resized != 0, continued != 0};
+  Wakes wakes{resized != 0, taken != 0};
   resized = 0;
-  continued = 0;
+  taken = 0;
   return wakes;
 }
 
-unsigned TerminalGuard::continues() const { return continue_count.load(std::memory_order_relaxed); }
+unsigned TerminalGuard::taken_again() const { return take_count.load(std::memory_order_relaxed); }
 
-bool TerminalGuard::wait_for_foreground() {
-  if (!in_background()) return true;
+bool TerminalGuard::wait_for_foreground(TerminalAccess access) {
   // The continue's handler runs before the program goes on, held back or not.
-  stop_as(SIGTTOU, true);
-  return !in_background();
+  while (in_background())
+    if (!stop_as(access == TerminalAccess::read ? SIGTTIN : SIGTTOU, true)) return false;
+  if (given_away) take_terminal_again();
+  return true;
 }
 
 void TerminalGuard::abandon_output() {
   restore_length = 0;
+  cut_restore_length = 0;
   if (saved_fd >= 0 && terminal_held()) tcsetattr(saved_fd, TCSANOW, &saved_modes);
 }
 
 void TerminalGuard::give_back() {
   if (given_back_) return;
   given_back_ = true;
-  {
-    Hold held;
-    if (terminal_held()) {
-      give_back_terminal();
-      if (saved_fd >= 0) tcflush(saved_fd, TCIFLUSH);  // keys not read are not left for the shell
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &held_signals(), &before);
+  if (terminal_held()) {
+    if (screen_fd >= 0) {
+      // A terminal that stops reading now keeps the write waiting, not an ending signal.
+      write_in_progress = 1;
+      write_all_waiting_under(screen_fd, restore_bytes, static_cast<size_t>(restore_length),
+                              waiting_mask(before));
+      write_in_progress = 0;
     }
-    restore_length = 0;
-    saved_fd = -1;
-    screen_fd = -1;
+    if (saved_fd >= 0) {
+      tcsetattr(saved_fd, TCSANOW, &saved_modes);
+      tcflush(saved_fd, TCIFLUSH);  // keys not read are not left for the shell
+    }
   }
+  restore_length = 0;
+  cut_restore_length = 0;
+  saved_fd = -1;
+  screen_fd = -1;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   for (int sig = 1; sig < NSIG; ++sig) {
     if (!handled[sig]) continue;
     handled[sig] = false;

@@ -4,20 +4,36 @@
 // The terminal is touched only while the program is in its foreground process group. From the
 // background a write to it or a change of its modes would stop the program (SIGTTOU), so there
 // the program neither gives the terminal back nor takes it again, and a signal that ends it
-// ends it at once.
+// ends it at once. A program that wants the terminal from the background lets itself be
+// stopped there, as a background reader or writer is, until it is brought to the foreground.
 #pragma once
 
+#include <sys/types.h>
+
 #include <csignal>
+#include <cstddef>
 
 // Whether the program has drawn on the terminal's screen (colours, cursor, autowrap changed).
 enum class TerminalUse { untouched, drawn_on };
 // Where the terminal's cursor stands: at the start of a line, or within one.
 enum class CursorColumn { line_start, within_line };
+// What the program wants of the terminal: keys to read, or bytes to write.
+enum class TerminalAccess { read, write };
+
+// Where a write to the screen leaves the terminal.
+struct TerminalState {
+  TerminalUse use = TerminalUse::untouched;
+  CursorColumn column = CursorColumn::line_start;
+  // The cursor's row and column on the terminal (from 0) when the write places the cursor
+  // itself; -1 when it does not.
+  int cursor_row = -1;
+  int cursor_col = -1;
+};
 
 // What came in by signal while the program was not looking.
 struct Wakes {
-  bool resized = false;    // the terminal changed its size
-  bool continued = false;  // the program was continued in the terminal's foreground
+  bool resized = false;      // the terminal changed its size
+  bool taken_again = false;  // the program took the terminal again after giving it back
 };
 
 class TerminalGuard {
@@ -26,29 +42,33 @@ class TerminalGuard {
   // signals and output processing; the bytes that give the screen back go to screen_fd (when
   // not -1). Every signal whose default action ends a process, and that was not ignored when
   // the program started, gives the terminal back and then ends the program as it would have.
+  // A handler never waits on the terminal: a terminal that stops reading (a frozen window, a
+  // stalled link) holds back no signal; see Writing.
   // SIGTSTP gives the terminal back and stops the program; SIGCONT in the foreground takes the
-  // terminal again. With watch_resizes, SIGWINCH is noted. Resizes are held back except while
-  // wait_mask() is in force; so are continues within a HoldWakes. One may exist at a time.
+  // terminal again, and so does a stop that did not stop (in an orphaned process group the
+  // system discards it). With watch_resizes, SIGWINCH is noted. Resizes are held back except
+  // while wait_mask() is in force; so are continues and stops within a HoldWakes. One may exist
+  // at a time.
   TerminalGuard(int key_fd, int screen_fd, bool watch_resizes);
   ~TerminalGuard();
   TerminalGuard(const TerminalGuard&) = delete;
   TerminalGuard& operator=(const TerminalGuard&) = delete;
 
-  // What gives the screen back, from what has been written so far.
-  void set_restore_bytes(TerminalUse use, CursorColumn column);
-  // The signal mask to wait for input under: the one in force, with resizes and continues let
-  // in.
+  // The signal mask to wait for input under: the one in force, with resizes, continues and stops
+  // let in.
   sigset_t wait_mask() const;
   // The signals noted since the last call.
   Wakes take_wakes();
-  // How many times the program has been continued in the foreground; each time the terminal
-  // may show what others wrote, at another size.
-  unsigned continues() const;
-  // While the program is in the background, stops it as a write to the terminal from there
-  // would, until it is continued. True once it is in the foreground (or the terminal has no
-  // foreground process group); false when it is still in the background after that (its
-  // process group is orphaned, and the system does not stop one).
-  bool wait_for_foreground();
+  // How many times the program has taken the terminal again; each time the terminal may show
+  // what others wrote, at another size.
+  unsigned taken_again() const;
+  // While the program is in the background, stops it as a read (or a write) of the terminal
+  // from there would, again each time it is continued there, and takes the terminal again
+  // once it is in the foreground if it has not been taken since it was given back (a shell's
+  // fg continues only a job that is stopped). True once it is in the foreground (or the
+  // terminal has no foreground process group); false when the system does not stop it (its
+  // process group is orphaned), so that it is still in the background.
+  bool wait_for_foreground(TerminalAccess access);
   // Output can no longer be written: nothing more is sent at the end, the modes are restored.
   void abandon_output();
   // Gives the terminal back as it was found: the restore bytes written, the modes restored,
@@ -58,21 +78,30 @@ class TerminalGuard {
   // Ends or stops the program now as the signal does by default.
   static void raise_default(int sig);
 
-  // Holds the signals that give the terminal back while it lives, so that none cuts an escape
-  // sequence in two.
-  class Hold {
+  // A write to the screen, for as long as it lives. The bytes that give the screen back are set
+  // first, for where the write leaves the terminal (after); the signals that give the terminal
+  // back are held meanwhile, but for the ending ones while write() waits on the terminal. One
+  // of those then cuts the write short: its handler discards what the terminal has not read
+  // (the system's queue for it), so that nothing more of the write reaches it, and sends the
+  // bytes that give it back with the cursor placed where the write would have left it. The
+  // stop signal waits for the write's end, so that the program is never stopped with one cut.
+  class Writing {
    public:
-    Hold();
-    ~Hold();
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
+    explicit Writing(const TerminalState& after);
+    ~Writing();
+    Writing(const Writing&) = delete;
+    Writing& operator=(const Writing&) = delete;
+
+    // As write(2) of bytes to fd. Where fd does not block, waits for room and fails with EAGAIN
+    // to be called again.
+    ssize_t write(int fd, const char* bytes, size_t size) const;
 
    private:
     sigset_t old_;
   };
 
-  // Holds back continues and resizes while it lives, except while wait_mask() is in force: a
-  // waiter that looks at the wakes before it waits then misses none.
+  // Holds back continues, stops and resizes while it lives, except while wait_mask() is in
+  // force: a waiter that looks at the wakes before it waits then misses none.
   class HoldWakes {
    public:
     HoldWakes();

@@ -12,8 +12,9 @@ void TextDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
 
 void TextDisplay::flush() {
   if (pending_.empty()) return;
-  output_.write(pending_, TerminalUse::untouched,
-                stream_.at_line_start() ? CursorColumn::line_start : CursorColumn::within_line);
+  output_.write(pending_,
+                {TerminalUse::untouched,
+                 stream_.at_line_start() ? CursorColumn::line_start : CursorColumn::within_line});
   pending_.clear();
 }
 
