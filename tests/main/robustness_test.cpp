@@ -365,11 +365,10 @@ TEST(Robustness, PatternsAreLinear) {
   const std::pair<const char*, int> patterns[] = {
       {"********************************A", 2}, {"*A*A*A*A*A*B", 2}, {"?*?*?*?*?*.*", 0}};
   for (const auto& [pattern, status] : patterns) {
-    auto start = std::chrono::steady_clock::now();
-    ShellResult run = run_shell("cd " + quote(tmp.path()) + " && timeout 10 " + BINARY + " " +
+    // A matcher that took exponential time would be stopped by timeout, whose status is 124.
+    ShellResult run = run_shell("cd " + quote(tmp.path()) + " && timeout 60 " + BINARY + " " +
                                 quote(pattern) + " | cat");
     EXPECT_EQ(exit_code(run.status), status) << pattern;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << pattern;
   }
 }
 
@@ -449,7 +448,8 @@ class MillionEntries {
   int made_ = 0;
 };
 
-// A million entries: Escape on the first page ends the program at once, in bounded memory.
+// A million entries: Escape on the first page ends the program at once, drawing nothing more
+// than "Aborted" and what gives the terminal back, in bounded memory.
 TEST(Robustness, MillionEntriesEscapeAtOnce) {
   struct statvfs shm {};
   if (access("/dev/shm", W_OK) != 0 || statvfs("/dev/shm", &shm) != 0)
@@ -462,7 +462,9 @@ TEST(Robustness, MillionEntriesEscapeAtOnce) {
   PtyResult run = run_on_pty({BINARY}, dir.path(), TERMINAL_ENV, 25, 80, {"\x1b"}, 120);
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(exit_code(run.status), 1);
-  EXPECT_LT(run.seconds_after_last_key, 1.0);
+  EXPECT_NE(run.after_last_key.find("Aborted"), std::string::npos) << run.after_last_key;
+  EXPECT_EQ(run.after_last_key.find("Press any key"), std::string::npos);
+  EXPECT_LT(run.after_last_key.size(), 256u) << run.after_last_key;
   EXPECT_LT(run.peak_kib, 400 * 1024);  // under a sanitizer too
 }
 

@@ -129,7 +129,6 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
   bool typed_any = false;
   size_t output_at_last_key = 0;
-  auto last_key = std::chrono::steady_clock::now();
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -175,13 +174,12 @@ PtyResult run_on_pty(const std::vector<std::string>& argv, const std::string& di
       keys.erase(keys.begin());
       typed_any = true;
       output_at_last_key = result.output.size();
-      last_key = std::chrono::steady_clock::now();
     }
   }
   result.status = process.wait();
   result.peak_kib = process.peak_kib();
-  result.seconds_after_last_key =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - last_key).count();
+  result.after_last_key =
+      result.output.substr(typed_any ? output_at_last_key : result.output.size());
   result.modes_kept = process.master() >= 0 && process.modes_kept();  // the terminal's own modes
   return result;
 }

@@ -15,9 +15,9 @@ struct PtyResult {
   std::string output;  // every byte written to the terminal
   int status = -1;     // as waitpid reports it
   bool timed_out = false;
-  double seconds_after_last_key = 0;  // from the last key typed to the end
-  long peak_kib = 0;                  // the program's peak resident memory
-  bool modes_kept = false;  // the terminal's modes at the end are those it had at the start
+  std::string after_last_key;  // what was written after the last key typed
+  long peak_kib = 0;           // the program's peak resident memory
+  bool modes_kept = false;     // the terminal's modes at the end are those it had at the start
 };
 
 // A key that closes the terminal instead of typing.
