@@ -68,9 +68,7 @@ DirectoryAnswer TreeDrives::step(HostDirectory& dir, std::string_view component)
   return tree_.open_child(dir, names->names[*found]);
 }
 
-Answer<std::unique_ptr<DirectorySearch>> TreeDrives::find(const SearchRequest& request,
-                                                          uint16_t attr) {
-  tree_.note_searched(nullptr);
+DirectoryAnswer TreeDrives::walk(const SearchRequest& request) {
   if (request.network) return Failure{ERROR_PATH_NOT_FOUND};
   uint16_t drive = request.drive.empty() ? tree_.current_drive() : drive_named(request);
   if (!exists(drive)) return Failure{ERROR_INVALID_DRIVE};
@@ -80,7 +78,13 @@ Answer<std::unique_ptr<DirectorySearch>> TreeDrives::find(const SearchRequest& r
     if (dir.error != NO_ERROR) break;
     if (component != ".") dir = step(*dir.value, component);
   }
-  dir = as_walked(std::move(dir));
+  return as_walked(std::move(dir));
+}
+
+Answer<std::unique_ptr<DirectorySearch>> TreeDrives::find(const SearchRequest& request,
+                                                          uint16_t attr) {
+  tree_.note_searched(nullptr);
+  DirectoryAnswer dir = walk(request);
   if (dir.error != NO_ERROR) return dir.failure();
   HostDirectory& here = *dir.value;
   tree_.note_searched(&here);
@@ -99,51 +103,60 @@ Answer<std::unique_ptr<DirectorySearch>> TreeDrives::find(const SearchRequest& r
     return Failure{ERROR_ACCESS_DENIED};
   }
 
-  const bool with_dots = !here.is_root();
+  // Names read on the way here are taken: nothing reads them again.
   std::shared_ptr<DirectoryListing> names;
   std::string id = here.identity();
   if (auto cached = read_.find(id); !id.empty() && cached != read_.end()) {
     names = std::move(cached->second);
     read_.erase(cached);
   }
-  std::vector<uint32_t> chosen;
   if (!names && selects_every_entry(final_component)) {
     // The usual listing of a directory not read before: its metadata is read with its names.
     names = tree_.list_every_entry(here, *search);
     if (names->failure && names->size() == 0) return *names->failure;
-    if (with_dots) {
-      chosen = {DOT_ENTRY, DOT_DOT_ENTRY};
-      search->add_dot(names->dot_facts(false));
-      search->add_dot(names->dot_facts(true));
-    }
-    chosen.reserve(chosen.size() + names->size());
-    for (size_t i = 0; i < names->size(); ++i) chosen.push_back(static_cast<uint32_t>(i));
-    search->name(names->take_short_names(), chosen);
+    name_every_entry(*names, !here.is_root(), *search);
   } else {
     if (!names) names = tree_.list(here);
     if (names->failure && names->size() == 0) return *names->failure;
-    chosen = selected_entries(*names, final_component, with_dots);
-    std::vector<uint32_t> entries;
-    entries.reserve(chosen.size());
-    for (uint32_t index : chosen)
-      if (index != DOT_ENTRY && index != DOT_DOT_ENTRY) entries.push_back(index);
-    // The metadata is read while the short names are worked out, where they are still to be.
-    std::vector<EntryFacts> facts;
-    parallel_tasks(names->short_names_known() ? 1 : 2, [&](size_t task) {
-      if (task == 0)
-        facts = names->read_facts(entries);
-      else
-        names->short_names();
-    });
-    search->reserve(facts.size());
-    for (uint32_t index : chosen)
-      if (index == DOT_ENTRY || index == DOT_DOT_ENTRY)
-        search->add_dot(names->dot_facts(index == DOT_DOT_ENTRY));
-    for (const EntryFacts& entry : facts) search->add(entry);
-    search->name(names->take_short_names(), chosen);
+    add_selected(*names, final_component, !here.is_root(), *search);
   }
   if (names->failure) search->set_read_failure(*names->failure);
   return {std::move(search), NO_ERROR};
+}
+
+void TreeDrives::name_every_entry(DirectoryListing& names, bool with_dots, ListedSearch& search) {
+  std::vector<uint32_t> chosen;
+  if (with_dots) {
+    chosen = {DOT_ENTRY, DOT_DOT_ENTRY};
+    search.add_dot(names.dot_facts(false));
+    search.add_dot(names.dot_facts(true));
+  }
+  chosen.reserve(chosen.size() + names.size());
+  for (size_t i = 0; i < names.size(); ++i) chosen.push_back(static_cast<uint32_t>(i));
+  search.name(names.take_short_names(), chosen);
+}
+
+void TreeDrives::add_selected(DirectoryListing& names, std::string_view final_component,
+                              bool with_dots, ListedSearch& search) {
+  std::vector<uint32_t> chosen = selected_entries(names, final_component, with_dots);
+  std::vector<uint32_t> entries;
+  entries.reserve(chosen.size());
+  for (uint32_t index : chosen)
+    if (index != DOT_ENTRY && index != DOT_DOT_ENTRY) entries.push_back(index);
+  // The metadata is read while the short names are worked out, where they are still to be.
+  std::vector<EntryFacts> facts;
+  parallel_tasks(names.short_names_known() ? 1 : 2, [&](size_t task) {
+    if (task == 0)
+      facts = names.read_facts(entries);
+    else
+      names.short_names();
+  });
+  search.reserve(facts.size());
+  for (uint32_t index : chosen)
+    if (index == DOT_ENTRY || index == DOT_DOT_ENTRY)
+      search.add_dot(names.dot_facts(index == DOT_DOT_ENTRY));
+  for (const EntryFacts& entry : facts) search.add(entry);
+  search.name(names.take_short_names(), chosen);
 }
 
 Answer<std::string> TreeDrives::current_directory(uint16_t drive) {

@@ -40,6 +40,14 @@ class TreeDrives : public Drives {
   std::shared_ptr<DirectoryListing> names_of(HostDirectory& dir);
   // The directory a component names in dir.
   Answer<std::unique_ptr<HostDirectory>> step(HostDirectory& dir, std::string_view component);
+  // The directory a request names, reached from its drive's root or current directory.
+  Answer<std::unique_ptr<HostDirectory>> walk(const SearchRequest& request);
+  // The names of the search, whose every entry's facts it holds: "." and ".." (read now, where
+  // with_dots) and then every entry.
+  static void name_every_entry(DirectoryListing& names, bool with_dots, ListedSearch& search);
+  // The facts and names of the entries a final component selects among names.
+  static void add_selected(DirectoryListing& names, std::string_view final_component,
+                           bool with_dots, ListedSearch& search);
 
   HostTree& tree_;
   // The directories read so far, by identity: naming the current directory and walking through
