@@ -106,14 +106,18 @@ class Tree {
       if (!entry.is_symlink(error) && entry.is_directory(error))
         make_file(std::filesystem::relative(entry.path(), tree_).string() + "/marker.mk", marker++);
     make_file("marker.mk", marker++);
+    // Read while everything can be, then closed to the searches' user (the owner, where that
+    // user made the tree).
+    read_nodes();
     chmod((tree_ + "/srv").c_str(), 0111);  // passed by anyone, read by no one
     chmod((tree_ + "/locked").c_str(), 0);
     chmod(tree_.c_str(), 0755);
-    read_nodes();
+    read_modes();
   }
   ~Tree() {
     std::error_code ignored;
     chmod((tree_ + "/locked").c_str(), 0755);
+    chmod((tree_ + "/srv").c_str(), 0755);
     std::filesystem::remove_all(parent_, ignored);
   }
 
@@ -150,12 +154,6 @@ class Tree {
       if (!seen.insert(path).second) continue;
       auto node = std::make_unique<Node>();
       node->path = path;
-      struct stat st;
-      stat(path.c_str(), &st);
-      bool owner = !unprivileged_;
-      unsigned bits = owner ? (st.st_mode >> 6) & 7 : st.st_mode & 7;
-      node->readable = (bits & 4) != 0;
-      node->passable = (bits & 1) != 0;
       nodes_[path] = std::move(node);
       if (DIR* dir = opendir(path.c_str())) {
         while (dirent* entry = readdir(dir)) {
@@ -189,6 +187,18 @@ class Tree {
         if (!error && nodes_.count(real.string())) leads = nodes_.at(real.string()).get();
         node->entries.push_back({names[i], std::string(shorts[i].view()), leads});
       }
+    }
+  }
+
+  // What the searches' user may do in each directory: the owner's bits where that user is the
+  // owner, else everyone's.
+  void read_modes() {
+    for (auto& [path, node] : nodes_) {
+      struct stat st;
+      stat(path.c_str(), &st);
+      unsigned bits = unprivileged_ ? st.st_mode & 7 : (st.st_mode >> 6) & 7;
+      node->readable = (bits & 4) != 0;
+      node->passable = (bits & 1) != 0;
     }
   }
 
