@@ -144,6 +144,47 @@ TEST(ParallelBudget, WaitingWorkTakesFromTheSameBudget) {
   give_back_helpers(computing);
 }
 
+// The run's threads are started once: work shared out again, as every batch of a read is, finds
+// them free and starts none.
+TEST(ParallelPool, WorkSharedOutAgainStartsNoThread) {
+  auto share = [] {
+    parallel_tasks(
+        64, [](size_t) { std::this_thread::yield(); }, MAX_WAITING_THREADS);
+  };
+  share();
+  unsigned started = parallel_detail::pool_threads();
+  for (int round = 0; round < 200; ++round) share();
+  EXPECT_EQ(parallel_detail::pool_threads(), started);
+}
+
+// Tasks begun before the caller goes on with its own work, as the readers of a slow file system
+// begin beside the read of the names: a task may wait for what the caller does after beginning
+// them, with helpers or without, and finish gives back the first exception.
+TEST(ParallelPool, TasksUnderWayWaitForTheCallersWork) {
+  for (unsigned limit : {1u, 4u}) {
+    std::mutex lock;
+    std::condition_variable done;
+    bool produced = false;
+    std::atomic<int> consumed{0};
+    TasksUnderWay run(
+        6,
+        [&](size_t t) {
+          std::unique_lock<std::mutex> hold(lock);
+          done.wait(hold, [&] { return produced; });
+          ++consumed;
+          if (t == 5) throw std::runtime_error("task 5");
+        },
+        limit);
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      produced = true;
+      done.notify_all();
+    }
+    EXPECT_THROW(run.finish(), std::runtime_error) << limit;
+    EXPECT_EQ(consumed, 6) << limit;
+  }
+}
+
 TEST(Parallel, CoresWithinTheProcessorsAndTheTimeAllowed) {
   struct Row {
     unsigned processors;

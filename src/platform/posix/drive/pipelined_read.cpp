@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -107,23 +108,25 @@ long voluntary_waits() {
 }
 
 // Reads the metadata of the entries handed out by a read queue. The first slice handed out, of a
-// few entries, is timed; where its reads were slow, the thread that read it starts more threads
-// to read the rest alongside.
+// few entries, is timed; where its reads were slow, the thread that read it has more threads read
+// the rest alongside.
 class MetadataReaders {
  public:
   MetadataReaders(int dir, ReadQueue& queue) : dir_(dir), queue_(queue) {}
 
-  // The work of one thread until every entry is read.
-  void run() { read_handed_out(true); }
+  // The work of one thread until every entry is read, and then of every thread it had read
+  // alongside.
+  void run() {
+    read_handed_out(true);
+    if (waiting_) waiting_->finish();
+  }
 
   // Reads the entries read so far and not yet handed out, without waiting for more: the work of
   // the read itself between its batches, where there is no other core to do it while the names
-  // just read are still in the cache.
+  // just read are still in the cache. Once the reads are known to be slow, threads that wait on
+  // the file system read them instead, as they arrive, while the read goes on.
   void drain() {
-    if (slow_)
-      spread(false);
-    else
-      read_handed_out(false);
+    if (!slow_) read_handed_out(false);
   }
 
  private:
@@ -151,15 +154,17 @@ class MetadataReaders {
       bool slow = waited_on_file_system(per_entry, waits, slice->last - slice->first);
       if (slow) slow_ = true;
       probed_ = true;
-      if (slow) spread(wait);
+      if (!slow) continue;
+      if (wait) {
+        parallel_tasks(
+            MAX_WAITING_THREADS, [&](size_t) { read_handed_out(true); }, MAX_WAITING_THREADS);
+      } else {
+        waiting_.emplace(
+            MAX_WAITING_THREADS, [this](size_t) { read_handed_out(true); }, MAX_WAITING_THREADS);
+        break;
+      }
     }
     if (own >= 0) ::close(own);
-  }
-
-  // Reads what is handed out on as many threads as may wait on the file system at once.
-  void spread(bool wait) {
-    parallel_tasks(
-        MAX_WAITING_THREADS, [&](size_t) { read_handed_out(wait); }, MAX_WAITING_THREADS);
   }
 
   static void read(int dir, const Slice& slice, LocalTimes& times) {
@@ -175,6 +180,8 @@ class MetadataReaders {
   std::atomic<bool> timed_{false};   // the first slice was handed out to be timed
   std::atomic<bool> probed_{false};  // and its time is known
   std::atomic<bool> slow_{false};
+  // The threads reading beside the read of the names, on a slow file system with no other core.
+  std::optional<TasksUnderWay<std::function<void(size_t)>>> waiting_;
 };
 
 }  // namespace
