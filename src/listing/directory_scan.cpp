@@ -37,8 +37,11 @@ void put_name_text(DirEntry& entry, std::string_view name, std::string_view exte
   p[std::max<size_t>(end, 11)] = '\0';
 }
 
-// Entries found before they are formatted together, on the threads the budget allows.
-constexpr size_t FOUND_BLOCK = 65536;
+// Entries asked for in one call: as many records as the largest buffer a search takes holds.
+constexpr uint16_t FIND_COUNT = 0xFFFF / sizeof(FILEFINDBUF);
+// Entries found before they are formatted together, on the threads the budget allows: the
+// entries of many calls.
+constexpr size_t FOUND_BLOCK = 48 * size_t{FIND_COUNT};
 constexpr size_t PARALLEL_THRESHOLD = 4096;
 
 void format_entry(const FILEFINDBUF& found, DirEntry& entry) {
@@ -84,14 +87,14 @@ void format_entry(const FILEFINDBUF& found, DirEntry& entry) {
   stamp[date.size() + 1 + time.size()] = '\0';
 }
 
-// Adds the entries found to the table, formatted, and their sizes to the bytes used.
-void add_entries(const std::vector<FILEFINDBUF>& found, uint64_t* bytes_used) {
+// Adds the first count entries found to the table, formatted, and their sizes to the bytes used.
+void add_entries(const std::vector<FILEFINDBUF>& found, size_t count, uint64_t* bytes_used) {
   size_t first = entry_table.size();
-  entry_table.resize(first + found.size());
-  parallel_for(found.size(), PARALLEL_THRESHOLD, [&](size_t begin, size_t end) {
+  entry_table.resize(first + count);
+  parallel_for(count, PARALLEL_THRESHOLD, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) format_entry(found[i], entry_table[first + i]);
   });
-  for (size_t i = 0; i < found.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     // A directory, as its formatting found it, counts with no size.
     uint64_t size = entry_table[first + i].category == CAT_DIRECTORY ? 0 : found[i].cbFile;
     // Past 2^64 bytes the total stays at its largest value rather than wrap round to a small one.
@@ -107,24 +110,30 @@ ScanResult scan_directory(const SearchRequest& request) {
   entry_count = 0;
   ScanResult result;
   HDIR handle = HDIR_CREATE;
-  FILEFINDBUF found;
-  uint16_t count = 1;
-  uint16_t first = DosFindFirst(request, &handle, SEARCH_ATTRIBUTES, &found, sizeof found, &count,
-                                &result.failure);
+  constexpr uint16_t BUFFER_LENGTH = FIND_COUNT * sizeof(FILEFINDBUF);
+  // The entries come a buffer of them at a time, straight into the block they are formatted
+  // from.
+  std::vector<FILEFINDBUF> block(FIND_COUNT);
+  uint16_t count = FIND_COUNT;
+  uint16_t first = DosFindFirst(request, &handle, SEARCH_ATTRIBUTES, block.data(), BUFFER_LENGTH,
+                                &count, &result.failure);
   // Nothing matching is an answer; anything else that stops the search is a failure.
   if (first == ERROR_NO_MORE_FILES) result.failure = Failure{};
   if (first == NO_ERROR && count != 0) {
-    std::vector<FILEFINDBUF> block;
-    block.reserve(FOUND_BLOCK);
-    do {
-      block.push_back(found);
-      if (block.size() == FOUND_BLOCK) {
-        add_entries(block, &result.bytes_used);
-        block.clear();
+    size_t filled = count;
+    block.resize(FOUND_BLOCK);
+    for (;;) {
+      if (filled + FIND_COUNT > block.size()) {
+        add_entries(block, filled, &result.bytes_used);
+        filled = 0;
       }
-      count = 1;
-    } while (DosFindNext(handle, &found, sizeof found, &count) == NO_ERROR && count != 0);
-    add_entries(block, &result.bytes_used);
+      count = FIND_COUNT;
+      if (DosFindNext(handle, block.data() + filled, BUFFER_LENGTH, &count) != NO_ERROR ||
+          count == 0)
+        break;
+      filled += count;
+    }
+    add_entries(block, filled, &result.bytes_used);
     DosFindClose(handle, &result.failure);
   }
   return result;
