@@ -196,7 +196,7 @@ ScanResult scan_directory(const SearchRequest& request) {
   if (first == NO_ERROR && count != 0) {
     BlockFormatter blocks(result.bytes_used);
     std::copy_n(found.begin(), count, blocks.filling().begin());
-    found = {};
+    found = std::vector<FILEFINDBUF>();
     size_t filled = count;
     for (;;) {
       if (filled + FIND_COUNT > FOUND_BLOCK) {

@@ -87,7 +87,7 @@ std::vector<uint32_t> hold_numbers(GroupTable& groups,
     if (t == 0 || held[t - 1].first != held[t].first) group.taken_first = static_cast<uint32_t>(t);
     group.taken_end = static_cast<uint32_t>(t + 1);
   }
-  held = {};
+  held = std::vector<std::pair<uint32_t, uint32_t>>();
   return taken;
 }
 

@@ -99,8 +99,8 @@ std::vector<ShortName> assign_short_names(const NameBlock& names) {
       need_alias.push_back(i);
     }
   }
-  usable = {};
-  order = {};
+  usable = std::vector<uint8_t>();
+  order = std::vector<uint32_t>();
   std::vector<uint32_t> taken = hold_numbers(groups, std::move(held));
 
   // The keys in byte order, gathered apart from the pass that numbers them: that pass waits on
