@@ -25,17 +25,6 @@ constexpr size_t PARALLEL_THRESHOLD = 2048;
 // The bytes of directory records one read takes.
 constexpr size_t RECORDS = 64 * 1024;
 
-// The most names a directory of size bytes (its st_size) may hold, as far as a file system tells:
-// a record takes at least 12 bytes on the local file systems that count bytes of records (ext4,
-// XFS: 8 of header and a name, padded) and 20 on tmpfs, which counts 20 for each entry; what a
-// file system that says nothing useful tells is ignored. Room for them is only reserved: memory
-// not written takes none.
-size_t names_at_most(const struct stat& st) {
-  constexpr size_t MOST = size_t{1} << 26;
-  size_t bytes = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
-  return std::min(MOST, bytes / 12);
-}
-
 }  // namespace
 
 std::vector<EntryFacts> DirNames::read_facts(const std::vector<uint32_t>& chosen) {
@@ -46,6 +35,12 @@ std::vector<EntryFacts> DirNames::read_facts(const std::vector<uint32_t>& chosen
       facts[i] = read_entry(dir.get(), c_name(chosen[i]), types[chosen[i]], times);
   });
   return facts;
+}
+
+size_t names_at_most(const struct stat& st) {
+  constexpr size_t MOST = size_t{1} << 24;
+  size_t bytes = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  return std::min(MOST, bytes / 12);
 }
 
 EntryFacts DirNames::dot_facts(bool dot_dot) {

@@ -5,6 +5,7 @@
 #include <malloc.h>
 #endif
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,8 +34,9 @@ struct ReadBatch {
   NameBatch names;  // let go once every entry is read
   size_t first;     // the position of its first name among the directory's names
   size_t size;
-  std::vector<EntryFacts> facts;
+  std::vector<EntryFacts> facts;  // let go once added to the search
   std::atomic<size_t> unread;
+  bool whole = false;  // every entry read (guarded by the queue's lock)
 };
 
 // Entries of one batch handed out together.
@@ -44,9 +46,12 @@ struct Slice {
 };
 
 // The batches read so far, their entries handed out a slice at a time while the directory is
-// still being read.
+// still being read, and their facts added to the search as soon as they and the batches before
+// them are read, so that a batch's facts are not held beside the search's own.
 class ReadQueue {
  public:
+  explicit ReadQueue(ListedSearch& search) : search_(search) {}
+
   void add(NameBatch&& names) {
     std::lock_guard<std::mutex> hold(lock_);
     batches_.emplace_back(std::move(names));
@@ -73,10 +78,21 @@ class ReadQueue {
     }
     return slice;
   }
-  // Every batch, once the read and the work on it are over.
-  std::deque<ReadBatch>& batches() { return batches_; }
+  // A batch whose every entry is read: it, and each batch after it whose entries are all read
+  // where every batch before is, goes into the search, in the names' order.
+  void read_whole(ReadBatch& batch) {
+    std::lock_guard<std::mutex> hold(lock_);
+    batch.whole = true;
+    for (; added_ < batches_.size() && batches_[added_].whole; ++added_) {
+      ReadBatch& next = batches_[added_];
+      for (const EntryFacts& facts : next.facts) search_.add(facts);
+      next.facts = std::vector<EntryFacts>();
+    }
+  }
 
  private:
+  ListedSearch& search_;
+  size_t added_ = 0;  // the batches added to the search
   std::mutex lock_;
   std::condition_variable ready_;
   std::deque<ReadBatch> batches_;  // grows at the back only, so a batch never moves
@@ -167,12 +183,14 @@ class MetadataReaders {
     if (own >= 0) ::close(own);
   }
 
-  static void read(int dir, const Slice& slice, LocalTimes& times) {
+  void read(int dir, const Slice& slice, LocalTimes& times) {
     ReadBatch& batch = *slice.batch;
     for (size_t k = slice.first; k < slice.last; ++k)
       batch.facts[k] = read_entry(dir, batch.names.c_name(k), batch.names.type(k), times);
-    if (batch.unread.fetch_sub(slice.last - slice.first) == slice.last - slice.first)
+    if (batch.unread.fetch_sub(slice.last - slice.first) == slice.last - slice.first) {
       batch.names = NameBatch{};
+      queue_.read_whole(batch);
+    }
   }
 
   int dir_;
@@ -192,7 +210,9 @@ bool waited_on_file_system(std::chrono::nanoseconds per_entry, long waits, size_
 }
 
 void read_every_entry(int dir, DirNames& names, ListedSearch& search) {
-  ReadQueue queue;
+  struct stat st;
+  if (fstat(dir, &st) == 0) search.reserve(names_at_most(st) + 2);
+  ReadQueue queue(search);
   MetadataReaders readers(dir, queue);
   const bool alone = worker_count() == 1;
   // The read first: the other tasks wait only for it. Its thread then reads metadata beside
@@ -217,12 +237,6 @@ void read_every_entry(int dir, DirNames& names, ListedSearch& search) {
     readers.run();
   });
 
-  search.reserve(names.size() + 2);
-  std::deque<ReadBatch>& batches = queue.batches();
-  for (; !batches.empty(); batches.pop_front()) {
-    const ReadBatch& batch = batches.front();
-    for (size_t k = 0; k < batch.size; ++k) search.add(batch.facts[k]);
-  }
 #ifdef __GLIBC__
   // The read's batches were many small blocks, all freed by now; the allocator keeps such
   // memory for the process unless asked to give it back, and what comes next takes large ones.
