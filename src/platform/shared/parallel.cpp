@@ -7,10 +7,36 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <pthread.h>
+#include <signal.h>
+#endif
+
 namespace {
 
 // Helper threads working now, taken from the budget and not yet given back.
 std::atomic<unsigned> helpers_working{0};
+
+// Blocks, while it lives, the signals a thread started meanwhile is to leave to the program's
+// own thread (a new thread starts with its starter's mask): every signal sent to the process,
+// which the program's thread handles, holding some back while it writes to the terminal; the
+// pool's threads, idle whenever it writes, would otherwise take them there. Faults stay with the
+// thread that makes them.
+class SignalsLeftToTheProgram {
+ public:
+#if defined(__unix__) || defined(__APPLE__)
+  SignalsLeftToTheProgram() {
+    sigset_t all;
+    sigfillset(&all);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&all, fault);
+    pthread_sigmask(SIG_BLOCK, &all, &before_);
+  }
+  ~SignalsLeftToTheProgram() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_;
+#endif
+};
 
 }  // namespace
 
@@ -71,6 +97,7 @@ class Pool {
       threads_ += start;
     }
     for (unsigned n = 0; n < helpers; ++n) wake_.notify_one();
+    SignalsLeftToTheProgram blocked;
     for (; start > 0; --start) {
       try {
         std::thread([this] { serve(); }).detach();
