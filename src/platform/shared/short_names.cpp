@@ -26,8 +26,7 @@ bool candidate(std::string_view host_name, ShortName& out) {
   size_t length = 0;
   for (size_t pos = 0; pos < host_name.size();) {
     if (length == out.text.size() - 1) return false;
-    char32_t c = decode_utf8(host_name, pos);
-    uint8_t b = c == INVALID_UTF8 ? 0 : upper(cp437_from_unicode(c));
+    uint8_t b = next_upper_cp437(host_name, pos);
     if (b == 0) return false;
     out.text[length++] = static_cast<char>(b);
   }
