@@ -149,7 +149,8 @@ std::vector<uint32_t> hold_numbers(GroupTable& groups,
 // The number of each alias, for keys in byte order of their names: in that order each name
 // takes the smallest number free for its key, from the first of the key's groups, by width,
 // that has one (a key runs out of ten million numbers only with ten million names, and those
-// share the last alias).
+// share the last alias). The keys may come a block at a time, in order, the groups carrying what
+// the blocks before took.
 std::vector<uint32_t> number_aliases(const std::vector<AliasKey>& keys, GroupTable& groups,
                                      const std::vector<uint32_t>& taken);
 
