@@ -1,6 +1,7 @@
 #include "pipelined_read.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -147,8 +148,9 @@ class MetadataReaders {
 
  private:
   void read_handed_out(bool wait) {
-    // A descriptor of its own: threads sharing one contend for its reference count in every call.
-    int own = dup(dir_);
+    // An open directory of its own: threads sharing one contend for its reference count in every
+    // call, and a duplicated descriptor shares it.
+    int own = openat(dir_, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     int dir = own >= 0 ? own : dir_;
     LocalTimes times;
     // Until the first slice is timed, every thread takes slices as small as it is, so that none
