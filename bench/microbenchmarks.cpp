@@ -95,7 +95,7 @@ void BM_SortListing(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_SortListing)->Arg(100000);
+BENCHMARK(BM_SortListing)->Arg(100000)->Arg(1000000);
 
 ScreenState full_screen() {
   ScreenState s;

@@ -1,8 +1,11 @@
 #include "directory_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -11,8 +14,29 @@
 #include "search_spec.h"
 #include "services.h"
 
-std::deque<DirEntry> entry_table;
+EntryTable entry_table;
 uint32_t entry_count = 0;
+
+void EntryTable::clear() {
+  blocks_.clear();
+  size_ = 0;
+}
+
+void EntryTable::grow(size_t count) {
+  size_ += count;
+  while (blocks_.size() * BLOCK < size_)
+    blocks_.push_back(std::make_unique_for_overwrite<DirEntry[]>(BLOCK));
+}
+
+void EntryTable::push_back(const DirEntry& entry) {
+  grow(1);
+  (*this)[size_ - 1] = entry;
+}
+
+void EntryTable::assign(size_t count, const DirEntry& entry) {
+  clear();
+  for (size_t i = 0; i < count; ++i) push_back(entry);
+}
 
 namespace {
 
@@ -37,8 +61,13 @@ void put_name_text(DirEntry& entry, std::string_view name, std::string_view exte
   p[std::max<size_t>(end, 11)] = '\0';
 }
 
-// Entries found before they are formatted together, on the threads the budget allows.
-constexpr size_t FOUND_BLOCK = 65536;
+// Entries asked for in one call, a buffer of them.
+constexpr uint16_t FIND_COUNT = 1024;
+// Entries found before they are formatted together, the entries of several calls: on the threads
+// the budget allows, while the next ones are found.
+constexpr size_t FOUND_BLOCK = 16 * size_t{FIND_COUNT};
+// Entries a task formats; below this many in a block one thread formats them all.
+constexpr size_t TASK = 512;
 constexpr size_t PARALLEL_THRESHOLD = 4096;
 
 void format_entry(const FILEFINDBUF& found, DirEntry& entry) {
@@ -84,21 +113,69 @@ void format_entry(const FILEFINDBUF& found, DirEntry& entry) {
   stamp[date.size() + 1 + time.size()] = '\0';
 }
 
-// Adds the entries found to the table, formatted, and their sizes to the bytes used.
-void add_entries(const std::vector<FILEFINDBUF>& found, uint64_t* bytes_used) {
-  size_t first = entry_table.size();
-  entry_table.resize(first + found.size());
-  parallel_for(found.size(), PARALLEL_THRESHOLD, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) format_entry(found[i], entry_table[first + i]);
-  });
-  for (size_t i = 0; i < found.size(); ++i) {
+uint64_t saturating_sum(uint64_t a, uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
+
+// Formats entries into the table and sums their sizes into the bytes used: past 2^64 bytes the
+// total stays at its largest value rather than wrap round to a small one.
+uint64_t format_entries(const FILEFINDBUF* found, size_t count, size_t first) {
+  uint64_t used = 0;
+  for (size_t i = 0; i < count; ++i) {
+    DirEntry& entry = entry_table[first + i];
+    format_entry(found[i], entry);
     // A directory, as its formatting found it, counts with no size.
-    uint64_t size = entry_table[first + i].category == CAT_DIRECTORY ? 0 : found[i].cbFile;
-    // Past 2^64 bytes the total stays at its largest value rather than wrap round to a small one.
-    *bytes_used = size > UINT64_MAX - *bytes_used ? UINT64_MAX : *bytes_used + size;
+    used = saturating_sum(used, entry.category == CAT_DIRECTORY ? 0 : found[i].cbFile);
   }
-  entry_count = static_cast<uint32_t>(entry_table.size());
+  return used;
 }
+
+// The blocks of entries found, each formatted into the table on helper threads while the search
+// fills the other.
+class BlockFormatter {
+ public:
+  explicit BlockFormatter(uint64_t& bytes_used) : bytes_used_(bytes_used) {}
+
+  // The block to fill next, made when first needed: not before the search has read its
+  // directory, which takes the most memory.
+  std::vector<FILEFINDBUF>& filling() {
+    blocks_[filling_].resize(FOUND_BLOCK);
+    return blocks_[filling_];
+  }
+
+  // Begins formatting the first count entries of the block filled, and fills the other next.
+  void hand_over(size_t count) {
+    finish();
+    const FILEFINDBUF* found = blocks_[filling_].data();
+    filling_ ^= 1;
+    const size_t first = entry_table.size();
+    entry_table.grow(count);
+    entry_count = static_cast<uint32_t>(entry_table.size());
+    if (count < PARALLEL_THRESHOLD || worker_count() == 1) {
+      bytes_used_ = saturating_sum(bytes_used_, format_entries(found, count, first));
+      return;
+    }
+    sums_.assign((count + TASK - 1) / TASK, 0);
+    formatting_.emplace(sums_.size(), [this, found, count, first](size_t t) {
+      size_t from = t * TASK;
+      sums_[t] = format_entries(found + from, std::min(TASK, count - from), first + from);
+    });
+  }
+
+  // Waits for the block under way.
+  void finish() {
+    if (!formatting_) return;
+    formatting_->finish();
+    formatting_.reset();
+    for (uint64_t sum : sums_) bytes_used_ = saturating_sum(bytes_used_, sum);
+  }
+
+ private:
+  uint64_t& bytes_used_;
+  std::array<std::vector<FILEFINDBUF>, 2> blocks_;
+  unsigned filling_ = 0;
+  std::vector<uint64_t> sums_;  // by task, of the block under way
+  // Last: ended, on every way out, before what its tasks use.
+  std::optional<TasksUnderWay<std::function<void(size_t)>>> formatting_;
+};
 
 }  // namespace
 
@@ -107,24 +184,34 @@ ScanResult scan_directory(const SearchRequest& request) {
   entry_count = 0;
   ScanResult result;
   HDIR handle = HDIR_CREATE;
-  FILEFINDBUF found;
-  uint16_t count = 1;
-  uint16_t first = DosFindFirst(request, &handle, SEARCH_ATTRIBUTES, &found, sizeof found, &count,
-                                &result.failure);
+  constexpr uint16_t BUFFER_LENGTH = FIND_COUNT * sizeof(FILEFINDBUF);
+  // The entries come a buffer of them at a time, straight into the block they are formatted
+  // from.
+  std::vector<FILEFINDBUF> found(FIND_COUNT);
+  uint16_t count = FIND_COUNT;
+  uint16_t first = DosFindFirst(request, &handle, SEARCH_ATTRIBUTES, found.data(), BUFFER_LENGTH,
+                                &count, &result.failure);
   // Nothing matching is an answer; anything else that stops the search is a failure.
   if (first == ERROR_NO_MORE_FILES) result.failure = Failure{};
   if (first == NO_ERROR && count != 0) {
-    std::vector<FILEFINDBUF> block;
-    block.reserve(FOUND_BLOCK);
-    do {
-      block.push_back(found);
-      if (block.size() == FOUND_BLOCK) {
-        add_entries(block, &result.bytes_used);
-        block.clear();
+    BlockFormatter blocks(result.bytes_used);
+    std::copy_n(found.begin(), count, blocks.filling().begin());
+    found = std::vector<FILEFINDBUF>();
+    size_t filled = count;
+    for (;;) {
+      if (filled + FIND_COUNT > FOUND_BLOCK) {
+        blocks.hand_over(filled);
+        filled = 0;
       }
-      count = 1;
-    } while (DosFindNext(handle, &found, sizeof found, &count) == NO_ERROR && count != 0);
-    add_entries(block, &result.bytes_used);
+      count = FIND_COUNT;
+      if (DosFindNext(handle, blocks.filling().data() + filled, BUFFER_LENGTH, &count) !=
+              NO_ERROR ||
+          count == 0)
+        break;
+      filled += count;
+    }
+    blocks.hand_over(filled);
+    blocks.finish();
     DosFindClose(handle, &result.failure);
   }
   return result;

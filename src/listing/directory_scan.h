@@ -4,7 +4,8 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <memory>
+#include <vector>
 
 #include "search_request.h"
 #include "services.h"
@@ -22,9 +23,34 @@ struct DirEntry {
   std::array<char, 16> stamp_text;  // date and time, 15 characters
 };
 
-// The entries of the last scan in the order the search returned them. It grows a block at a
-// time, never copying what it holds, so a million entries take little more than their size.
-extern std::deque<DirEntry> entry_table;
+// Entries by index, held in blocks of 65,536 that never move: the table grows a block at a
+// time, never copying what it holds, and a block's entries take memory only once written, so a
+// million entries take little more than their size.
+class EntryTable {
+ public:
+  DirEntry& operator[](size_t i) { return blocks_[i >> BLOCK_BITS][i & (BLOCK - 1)]; }
+  const DirEntry& operator[](size_t i) const { return blocks_[i >> BLOCK_BITS][i & (BLOCK - 1)]; }
+  size_t size() const { return size_; }
+  void clear();
+  // Makes room for count entries more, at the end; they are to be written before they are read.
+  void grow(size_t count);
+  void push_back(const DirEntry& entry);
+  template <typename Iterator>
+  void assign(Iterator first, Iterator last) {
+    clear();
+    for (; first != last; ++first) push_back(*first);
+  }
+  void assign(size_t count, const DirEntry& entry);
+
+ private:
+  static constexpr size_t BLOCK_BITS = 16;
+  static constexpr size_t BLOCK = size_t{1} << BLOCK_BITS;
+  std::vector<std::unique_ptr<DirEntry[]>> blocks_;
+  size_t size_ = 0;
+};
+
+// The entries of the last scan in the order the search returned them.
+extern EntryTable entry_table;
 extern uint32_t entry_count;
 
 // What a scan found: the bytes used, the sum of the sizes of all entries that are not

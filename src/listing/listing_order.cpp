@@ -12,6 +12,7 @@
 #include "directory_scan.h"
 #include "entry_text.h"
 #include "parallel.h"
+#include "radix_sort.h"
 #include "services.h"
 
 std::vector<uint32_t> order_table;
@@ -87,13 +88,14 @@ void show_reading(uint64_t entries) {
 
 void sort_order_table() {
   // One sort on (kind, extension key, name text, scan order) gives what a stable sort by name,
-  // then by extension, then by kind would.
+  // then by extension, then by kind would. The keys are numbers, so each part is sorted a byte at
+  // a time without comparing; the merges of the parts compare.
   std::vector<SortKey> keys(entry_count);
   parallel_for(entry_count, PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
     for (size_t i = first; i < last; ++i)
       keys[i] = key_of(entry_table[order_table[i]], order_table[i]);
   });
   parallel_sort(keys, PARALLEL_THRESHOLD, std::less<SortKey>(),
-                [](SortKey* first, SortKey* last) { std::sort(first, last); });
+                [](SortKey* first, SortKey* last) { radix_sort(first, last); });
   for (uint32_t i = 0; i < entry_count; ++i) order_table[i] = static_cast<uint32_t>(keys[i].low);
 }

@@ -44,6 +44,22 @@ void fill(FILEFINDBUF* buffer, const FoundEntry& entry) {
   *buffer = found;
 }
 
+// Whether a buffer of length bytes has room for count records, at least one.
+bool holds(uint16_t length, uint16_t count) {
+  return count > 0 && length >= size_t{count} * sizeof(FILEFINDBUF);
+}
+
+// Places the search's next entries in buffer, at most room of them; how many it placed.
+uint16_t fill_block(DirectorySearch& search, FILEFINDBUF* buffer, uint16_t room) {
+  uint16_t placed = 0;
+  for (; placed < room; ++placed) {
+    std::optional<FoundEntry> entry = search.next();
+    if (!entry) break;
+    fill(buffer + placed, *entry);
+  }
+  return placed;
+}
+
 }  // namespace
 
 void forget_searches() { searches.clear(); }
@@ -78,8 +94,8 @@ std::string failure_reason(const Failure& failure) {
 
 uint16_t DosFindFirst(const SearchRequest& spec, HDIR* handle, uint16_t attr, FILEFINDBUF* buffer,
                       uint16_t length, uint16_t* count, Failure* failure) {
-  if (length != sizeof(FILEFINDBUF) || *count != 1 || *handle != HDIR_CREATE)
-    return ERROR_INVALID_PARAMETER;
+  if (!holds(length, *count) || *handle != HDIR_CREATE) return ERROR_INVALID_PARAMETER;
+  const uint16_t room = *count;
   *count = 0;
   Answer<std::unique_ptr<DirectorySearch>> search;
   {
@@ -87,32 +103,28 @@ uint16_t DosFindFirst(const SearchRequest& spec, HDIR* handle, uint16_t attr, FI
     search = installed_backends().drives->find(spec, attr);
   }
   if (search.error != NO_ERROR) return reported(search.failure(), failure);
-  std::optional<FoundEntry> first = search.value->next();
-  if (!first) {
+  *count = fill_block(*search.value, buffer, room);
+  if (*count == 0) {
     // Nothing matched; a directory read that failed part of the way says so here, since no
     // handle is left for DosFindClose to report it.
     Failure stopped = search.value->read_failure();
     return stopped.code != NO_ERROR ? reported(stopped, failure) : ERROR_NO_MORE_FILES;
   }
-  fill(buffer, *first);
   *handle = new_handle();
   searches[*handle] = std::move(search.value);
-  *count = 1;
   return NO_ERROR;
 }
 
 void set_search_progress(std::function<void(uint64_t)> note) { progress_note = std::move(note); }
 
 uint16_t DosFindNext(HDIR handle, FILEFINDBUF* buffer, uint16_t length, uint16_t* count) {
-  if (length != sizeof(FILEFINDBUF) || *count != 1) return ERROR_INVALID_PARAMETER;
+  if (!holds(length, *count)) return ERROR_INVALID_PARAMETER;
+  const uint16_t room = *count;
   *count = 0;
   auto it = searches.find(handle);
   if (it == searches.end()) return ERROR_INVALID_HANDLE;
-  std::optional<FoundEntry> entry = it->second->next();
-  if (!entry) return ERROR_NO_MORE_FILES;
-  fill(buffer, *entry);
-  *count = 1;
-  return NO_ERROR;
+  *count = fill_block(*it->second, buffer, room);
+  return *count == 0 ? ERROR_NO_MORE_FILES : NO_ERROR;
 }
 
 uint16_t DosFindClose(HDIR handle, Failure* failure) {

@@ -172,16 +172,19 @@ inline constexpr HDIR HDIR_CREATE = 0xFFFF;
 // that is an 8+3 pattern or an entry's host name; a directory that does not start with a
 // separator is the drive's current directory's). An entry whose hidden, system or directory
 // bits are not all in attr is passed over. handle must be HDIR_CREATE and receives the new
-// search's handle; count must be 1 on input and is set to the number of entries placed in
-// buffer. When nothing matches, count is 0, the result is ERROR_NO_MORE_FILES and no handle
-// stays open. A drive or directory that does not exist gives ERROR_INVALID_DRIVE or
-// ERROR_PATH_NOT_FOUND; a directory that exists but cannot be read gives ERROR_ACCESS_DENIED or
-// ERROR_READ_FAULT. length must be sizeof(FILEFINDBUF). Where failure is given, it says, for
-// every result but NO_ERROR and ERROR_NO_MORE_FILES, why: the code, the host call and its words.
+// search's handle. buffer holds count records (at least 1) in its length of bytes, at least
+// count * sizeof(FILEFINDBUF); the first entries, up to count of them, are placed there in
+// search order, and count is set to how many were. When nothing matches, count is 0, the result
+// is ERROR_NO_MORE_FILES and no handle stays open. A drive or directory that does not exist gives
+// ERROR_INVALID_DRIVE or ERROR_PATH_NOT_FOUND; a directory that exists but cannot be read gives
+// ERROR_ACCESS_DENIED or ERROR_READ_FAULT. Where failure is given, it says, for every result but
+// NO_ERROR and ERROR_NO_MORE_FILES, why: the code, the host call and its words.
 uint16_t DosFindFirst(const SearchRequest& spec, HDIR* handle, uint16_t attr, FILEFINDBUF* buffer,
                       uint16_t length, uint16_t* count, Failure* failure);
 
-// The search's next entry; count 0 and ERROR_NO_MORE_FILES when there is none.
+// The search's next entries, up to count of them, in a buffer as DosFindFirst's; count is set to
+// how many were placed, fewer only at the search's end, and is 0 with ERROR_NO_MORE_FILES when
+// there is none.
 uint16_t DosFindNext(HDIR handle, FILEFINDBUF* buffer, uint16_t length, uint16_t* count);
 
 // While DosFindFirst reads a directory, tells note how many entries it has read so far: first

@@ -306,7 +306,8 @@ Outcome search(const std::string& argument, bool unprivileged) {
   ScanResult scan = scan_directory(request);
   if (unprivileged && (seteuid(0) != 0 || setegid(0) != 0)) std::abort();
   outcome.error = scan.failure.code;
-  for (const DirEntry& entry : entry_table) outcome.listed.emplace_back(entry.name_text.data());
+  for (size_t i = 0; i < entry_table.size(); ++i)
+    outcome.listed.emplace_back(entry_table[i].name_text.data());
   return outcome;
 }
 

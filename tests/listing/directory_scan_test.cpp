@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "fake_platform.h"
 
 namespace {
@@ -52,6 +54,28 @@ TEST(DirectoryScan, KindsColoursAndTexts) {
   }
   EXPECT_EQ(fake.drives.open_searches(), 0);
   EXPECT_EQ(scan.failure.code, NO_ERROR);
+}
+
+// More entries than one call of the search hands over: every one, in search order, across the
+// calls' edges.
+TEST(DirectoryScan, EveryEntryAcrossTheSearchsBuffers) {
+  FakePlatform fake;
+  FakeEntry& dir = fake.drives.drives[3].directory({"MANY"});
+  constexpr uint32_t COUNT = 3000;
+  for (uint32_t i = 0; i < COUNT; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05u.DAT", i);
+    dir.children.push_back(FakeEntry(name, 0, i));
+  }
+  ScanResult scan = scan_directory(request_of("C:\\MANY\\*.*"));
+  ASSERT_EQ(entry_count, COUNT + 2);
+  EXPECT_EQ(scan.bytes_used, uint64_t{COUNT} * (COUNT - 1) / 2);
+  for (uint32_t i = 0; i < COUNT; ++i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "F%05u  .DAT", i);
+    ASSERT_STREQ(entry_table[i + 2].name_text.data(), text) << i;
+  }
+  EXPECT_EQ(fake.drives.open_searches(), 0);
 }
 
 TEST(DirectoryScan, NothingFoundIsAnEmptyTableAndSaysWhy) {

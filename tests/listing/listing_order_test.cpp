@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <numeric>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "directory_scan.h"
 #include "fake_platform.h"
@@ -116,6 +120,53 @@ TEST(ListingOrder, SameAsTheThreePassesOnGeneratedTables) {
     }
     sorted_names(fake, entries);
     EXPECT_EQ(order_table, three_passes(entry_count)) << "round " << round;
+  }
+}
+
+// Tables of the benchmark's name styles, large enough to be sorted on several threads, and one
+// of ties (names alike but for their last character, extensions that are prefixes of others, all
+// three kinds): the same order as the three passes, here as three stable sorts.
+TEST(ListingOrder, SameAsTheThreePassesOnLargeTables) {
+  FakePlatform fake;
+  auto table = [](const char* format, uint32_t count, auto attr_of) {
+    std::vector<DirEntry> entries(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, format, i % 9973, (i * 7) % 1000);
+      std::string text(name);
+      size_t dot = text.find('.');
+      std::string base = text.substr(0, dot),
+                  ext = dot == std::string::npos ? "" : text.substr(dot);
+      std::snprintf(entries[i].name_text.data(), entries[i].name_text.size(), "%-8.8s%-3.4s",
+                    base.c_str(), ext.c_str());
+      entries[i].category = attr_of(i);
+    }
+    return entries;
+  };
+  auto one_kind = [](uint32_t) { return CAT_FILE; };
+  auto mixed = [](uint32_t i) { return static_cast<uint8_t>(1 + (i * 2654435761u >> 7) % 3); };
+  const std::vector<std::vector<DirEntry>> tables = {
+      table("F%05u.DAT", 30000, mixed),       table("FILE%04u.TXT", 30000, one_kind),
+      table("IMG_%04u.JPG", 30000, one_kind), table("ORGEXA~%u.PNG", 30000, one_kind),
+      table("A%u.C%u", 30000, mixed),         table("AB%.0u%u", 30000, mixed),
+  };
+  for (const std::vector<DirEntry>& entries : tables) {
+    entry_table.assign(entries.begin(), entries.end());
+    entry_count = static_cast<uint32_t>(entries.size());
+    order_table.resize(entry_count);
+    std::iota(order_table.begin(), order_table.end(), 0u);
+    sort_order_table();
+    std::vector<uint32_t> expected(entry_count);
+    std::iota(expected.begin(), expected.end(), 0u);
+    auto pass = [&](auto key) {
+      std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+        return key(entry_table[a]) < key(entry_table[b]);
+      });
+    };
+    pass([](const DirEntry& e) { return std::string_view(e.name_text.data()); });
+    pass([](const DirEntry& e) { return std::string_view(e.name_text.data() + 9); });
+    pass([](const DirEntry& e) { return e.category; });
+    EXPECT_EQ(order_table, expected) << entries[0].name_text.data();
   }
 }
 

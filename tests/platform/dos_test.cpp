@@ -54,6 +54,45 @@ TEST(DosServices, SearchesKeepHandlesUntilClosedAndLeaveNoneWhenNothingMatches) 
             ERROR_INVALID_PARAMETER);
 }
 
+// Entries handed over a buffer of them at a time: as many as the count asks for, fewer only at
+// the end, and none past it; a buffer too short for its count is refused.
+TEST(DosServices, SearchesHandOverAsManyEntriesAsTheBufferHolds) {
+  FakePlatform fake;
+  for (const char* name : {"A.C", "B.C", "C.C", "D.C", "E.C"})
+    fake.drives.drives[3].root.children.push_back(FakeEntry(name));
+  HDIR handle = HDIR_CREATE;
+  FILEFINDBUF found[3];
+  uint16_t count = 2;
+  EXPECT_EQ(
+      DosFindFirst(request_of("C:\\*.C"), &handle, 0x16, found, sizeof found, &count, nullptr),
+      NO_ERROR);
+  EXPECT_EQ(count, 2);
+  EXPECT_STREQ(found[1].achName, "B.C");
+  count = 3;
+  EXPECT_EQ(DosFindNext(handle, found, sizeof found, &count), NO_ERROR);
+  EXPECT_EQ(count, 3);
+  EXPECT_STREQ(found[0].achName, "C.C");
+  EXPECT_STREQ(found[2].achName, "E.C");
+  count = 3;
+  EXPECT_EQ(DosFindNext(handle, found, sizeof found, &count), ERROR_NO_MORE_FILES);
+  EXPECT_EQ(count, 0);
+  for (uint16_t refused : {0, 4}) {
+    count = refused;
+    EXPECT_EQ(DosFindNext(handle, found, sizeof found, &count), ERROR_INVALID_PARAMETER) << refused;
+  }
+  EXPECT_EQ(DosFindClose(handle), NO_ERROR);
+
+  // Fewer than asked for at once: the whole search in one call.
+  HDIR whole = HDIR_CREATE;
+  FILEFINDBUF all[8];
+  count = 8;
+  EXPECT_EQ(DosFindFirst(request_of("C:\\*.C"), &whole, 0x16, all, sizeof all, &count, nullptr),
+            NO_ERROR);
+  EXPECT_EQ(count, 5);
+  EXPECT_STREQ(all[4].achName, "E.C");
+  EXPECT_EQ(DosFindClose(whole), NO_ERROR);
+}
+
 TEST(DosServices, AllocationUnitsBecomeSectorsOf512BytesWhereTheyHoldThem) {
   FakePlatform fake;
   const std::pair<uint64_t, std::pair<uint16_t, uint32_t>> rows[] = {

@@ -9,11 +9,8 @@ namespace short_names_detail {
 
 namespace {
 
-// The CP437 character an alias uses for one host character.
-char alias_char(char32_t c) {
-  uint8_t b = c == INVALID_UTF8 ? 0 : upper(cp437_from_unicode(c));
-  return is_short_name_char(b) ? static_cast<char>(b) : '_';
-}
+// The CP437 character an alias uses for one host character, as next_upper_cp437 gives it.
+char alias_char(uint8_t b) { return is_short_name_char(b) ? static_cast<char>(b) : '_'; }
 
 }  // namespace
 
@@ -26,12 +23,12 @@ AliasKey alias_key(std::string_view host_name) {
       last_dot == std::string_view::npos || last_dot < start ? host_name.size() : last_dot;
   AliasKey key{};
   for (size_t pos = start; pos < basis_end && key.basis_length < key.basis.size();) {
-    char32_t c = decode_utf8(host_name, pos);
+    uint8_t c = next_upper_cp437(host_name, pos);
     if (c != ' ' && c != '.') key.basis[key.basis_length++] = alias_char(c);
   }
   if (key.basis_length == 0) key.basis[key.basis_length++] = '_';
   for (size_t pos = basis_end + 1; pos < host_name.size() && key.ext_length < key.ext.size();) {
-    char32_t c = decode_utf8(host_name, pos);
+    uint8_t c = next_upper_cp437(host_name, pos);
     if (c != ' ') key.ext[key.ext_length++] = alias_char(c);
   }
   return key;
@@ -87,7 +84,7 @@ std::vector<uint32_t> hold_numbers(GroupTable& groups,
     if (t == 0 || held[t - 1].first != held[t].first) group.taken_first = static_cast<uint32_t>(t);
     group.taken_end = static_cast<uint32_t>(t + 1);
   }
-  held = {};
+  held = std::vector<std::pair<uint32_t, uint32_t>>();
   return taken;
 }
 

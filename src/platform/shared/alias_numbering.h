@@ -11,17 +11,37 @@
 #include <utility>
 #include <vector>
 
+#include "cp437.h"
 #include "short_names.h"
 
 namespace short_names_detail {
 
 inline uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
+// The CP437 code of the host character at pos, a-z upper-cased, and pos moved past it: 0 for a
+// character CP437 cannot hold or an invalid byte. Printable ASCII, most of nearly every name,
+// takes no call.
+inline uint8_t next_upper_cp437(std::string_view name, size_t& pos) {
+  uint8_t b = static_cast<uint8_t>(name[pos]);
+  if (b >= 0x20 && b < 0x7F) {
+    ++pos;
+    return upper(b);
+  }
+  char32_t c = decode_utf8(name, pos);
+  return c == INVALID_UTF8 ? 0 : upper(cp437_from_unicode(c));
+}
+
 // A character that may stand in an 8.3 name: A-Z, 0-9, CP437 0x80-0xFF and ! # $ % & ' ( ) - @
 // ^ _ ` { } ~.
 inline bool is_short_name_char(uint8_t c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80) return true;
-  return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != 0;
+  static constexpr auto table = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 256; ++b)
+      t[b] = (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b >= 0x80;
+    for (char b : std::string_view("!#$%&'()-@^_`{}~")) t[static_cast<uint8_t>(b)] = true;
+    return t;
+  }();
+  return table[c];
 }
 
 // What an alias is made of: the basis cut to 6 characters (no alias uses more of it, so names
@@ -129,7 +149,8 @@ std::vector<uint32_t> hold_numbers(GroupTable& groups,
 // The number of each alias, for keys in byte order of their names: in that order each name
 // takes the smallest number free for its key, from the first of the key's groups, by width,
 // that has one (a key runs out of ten million numbers only with ten million names, and those
-// share the last alias).
+// share the last alias). The keys may come a block at a time, in order, the groups carrying what
+// the blocks before took.
 std::vector<uint32_t> number_aliases(const std::vector<AliasKey>& keys, GroupTable& groups,
                                      const std::vector<uint32_t>& taken);
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "parallel.h"
+#include "radix_sort.h"
 
 namespace short_names_detail {
 
@@ -12,36 +13,45 @@ namespace {
 // Below this many names one thread sorts them.
 constexpr size_t PARALLEL_THRESHOLD = 4096;
 
-// Sorting names into byte order (equal names by position). Names are compared eight bytes
-// at a time as numbers that order the same way (zero past a name's end, and no name holds a zero
-// byte): a sort on the first eight, then on the next eight within each run that ties, and so on,
-// so comparisons stay in one compact array even where many names share a long prefix.
-struct OrderKey {
-  uint64_t word;
-  uint32_t index;
+// Sorting names into byte order (equal names by position). A name's first 12 bytes from an
+// offset (zero past its end, and no name holds a zero byte, so a shorter name that is a prefix
+// ranks first) and its position make a 128-bit number that orders as the name does as far as
+// those bytes tell: the numbers are sorted a byte at a time without comparing, then each run
+// that ties on its bytes by the next 12, and so on, so the sort reads each name once for each
+// 12 bytes it shares with another.
+struct NameKey {
+  uint64_t high;  // bytes 0-7
+  uint64_t low;   // bytes 8-11, then the position
+  uint32_t index() const { return static_cast<uint32_t>(low); }
+  bool same_bytes(const NameKey& other) const {
+    return high == other.high && (low >> 32) == (other.low >> 32);
+  }
 };
 
-uint64_t word_at(std::string_view name, size_t offset) {
-  uint64_t word = 0;
-  for (size_t b = 0; b < 8; ++b)
-    word = word << 8 | (offset + b < name.size() ? static_cast<uint8_t>(name[offset + b]) : 0);
-  return word;
+constexpr size_t KEY_BYTES = 12;
+
+NameKey name_key(std::string_view name, size_t offset, uint32_t index) {
+  uint8_t bytes[KEY_BYTES] = {};
+  for (size_t b = 0; b < KEY_BYTES && offset + b < name.size(); ++b)
+    bytes[b] = static_cast<uint8_t>(name[offset + b]);
+  uint64_t high = 0, low = 0;
+  for (size_t b = 0; b < 8; ++b) high = high << 8 | bytes[b];
+  for (size_t b = 8; b < KEY_BYTES; ++b) low = low << 8 | bytes[b];
+  return NameKey{high, low << 32 | index};
 }
 
-void sort_by_words(const NameBlock& names, OrderKey* first, OrderKey* last, size_t offset) {
-  std::sort(first, last, [](const OrderKey& a, const OrderKey& b) {
-    return a.word < b.word || (a.word == b.word && a.index < b.index);
-  });
-  for (OrderKey* run = first; run != last;) {
-    OrderKey* end = run + 1;
-    bool longer = names[run->index].size() > offset + 8;
-    while (end != last && end->word == run->word) {
-      longer |= names[end->index].size() > offset + 8;
-      ++end;
-    }
+// In place: the naming is the run's peak of memory.
+void sort_keys(const NameBlock& names, NameKey* first, NameKey* last, size_t offset) {
+  radix_sort_in_place(first, last);
+  for (NameKey* run = first; run != last;) {
+    NameKey* end = run + 1;
+    bool longer = names[run->index()].size() > offset + KEY_BYTES;
+    for (; end != last && end->same_bytes(*run); ++end)
+      longer |= names[end->index()].size() > offset + KEY_BYTES;
     if (end - run > 1 && longer) {
-      for (OrderKey* k = run; k != end; ++k) k->word = word_at(names[k->index], offset + 8);
-      sort_by_words(names, run, end, offset + 8);
+      for (NameKey* k = run; k != end; ++k)
+        *k = name_key(names[k->index()], offset + KEY_BYTES, k->index());
+      sort_keys(names, run, end, offset + KEY_BYTES);
     }
     run = end;
   }
@@ -64,11 +74,10 @@ std::vector<uint32_t> byte_order(const NameBlock& names) {
   std::vector<uint32_t> order(names.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
   parallel_sort(order, PARALLEL_THRESHOLD, ByteOrder{names}, [&](uint32_t* first, uint32_t* last) {
-    std::vector<OrderKey> keys(static_cast<size_t>(last - first));
-    for (size_t k = 0; k < keys.size(); ++k)
-      keys[k] = OrderKey{word_at(names[first[k]], 0), first[k]};
-    sort_by_words(names, keys.data(), keys.data() + keys.size(), 0);
-    for (size_t k = 0; k < keys.size(); ++k) first[k] = keys[k].index;
+    std::vector<NameKey> keys(static_cast<size_t>(last - first));
+    for (size_t k = 0; k < keys.size(); ++k) keys[k] = name_key(names[first[k]], 0, first[k]);
+    sort_keys(names, keys.data(), keys.data() + keys.size(), 0);
+    for (size_t k = 0; k < keys.size(); ++k) first[k] = keys[k].index();
   });
   return order;
 }

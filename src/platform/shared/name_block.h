@@ -19,7 +19,7 @@ class NameBlock {
     if (name.size() > UINT16_MAX || name.size() + 1 > CHUNK) return false;
     if (chunks_.empty() || used_ + name.size() + 1 > CHUNK) {
       if (chunks_.size() >= (uint64_t{UINT32_MAX} + 1) / CHUNK) return false;
-      chunks_.push_back(std::make_unique<char[]>(CHUNK));
+      chunks_.push_back(std::make_unique_for_overwrite<char[]>(CHUNK));
       used_ = 0;
     }
     char* at = chunks_.back().get() + used_;
@@ -31,6 +31,11 @@ class NameBlock {
     return true;
   }
   size_t size() const { return starts_.size(); }
+  // Room for this many names, so that adding them does not move what the block holds of each.
+  void reserve(size_t names) {
+    starts_.reserve(names);
+    lengths_.reserve(names);
+  }
   std::string_view operator[](size_t i) const { return std::string_view(c_str(i), lengths_[i]); }
   // The name, terminated, as the host's calls take it; it stays where it is while the block
   // lives.

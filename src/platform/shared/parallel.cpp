@@ -1,6 +1,9 @@
 #include "parallel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
+#include <system_error>
 
 namespace {
 
@@ -41,5 +44,98 @@ unsigned take_helpers(unsigned wanted, unsigned limit) {
 void give_back_helpers(unsigned helpers) {
   if (helpers) helpers_working.fetch_sub(helpers, std::memory_order_relaxed);
 }
+
+// The run's threads: each waits for a job, calls its work, and waits for the next. They are
+// never ended (the process ends with them idle), and the pool is never destroyed, so no thread
+// outlives what it waits on.
+class Pool {
+ public:
+  static Pool& run_pool() {
+    static Pool& pool = *new Pool;
+    return pool;
+  }
+
+  void post(PoolJob& job) {
+    const unsigned helpers = job.unclaimed_;
+    unsigned start = 0;
+    {
+      std::lock_guard<Mutex> hold(lock_);
+      queue_.push_back(&job);
+      unclaimed_ += job.unclaimed_;
+      // Threads started but not yet waiting count as free: each takes a helper when it gets
+      // there.
+      unsigned free = threads_ - busy_;
+      if (unclaimed_ > free) start = unclaimed_ - free;
+      threads_ += start;
+    }
+    for (unsigned n = 0; n < helpers; ++n) wake_.notify_one();
+    for (; start > 0; --start) {
+      try {
+        start_detached([this] { serve(); });
+      } catch (const std::system_error&) {
+        // A thread the host would not start: those there are, and the caller, do the work.
+        std::lock_guard<Mutex> hold(lock_);
+        threads_ -= start;
+        break;
+      }
+    }
+  }
+
+  void end(PoolJob& job) {
+    std::unique_lock<Mutex> hold(lock_);
+    if (job.unclaimed_ > 0) {
+      queue_.erase(std::find(queue_.begin(), queue_.end(), &job));
+      unclaimed_ -= job.unclaimed_;
+      give_back_helpers(job.unclaimed_);
+      job.unclaimed_ = 0;
+    }
+    done_.wait(hold, [&] { return job.running_ == 0; });
+  }
+
+  unsigned threads() {
+    std::lock_guard<Mutex> hold(lock_);
+    return threads_;
+  }
+
+ private:
+  Pool() = default;
+
+  void serve() {
+    std::unique_lock<Mutex> hold(lock_);
+    for (;;) {
+      wake_.wait(hold, [&] { return !queue_.empty(); });
+      PoolJob& job = *queue_.front();
+      if (--job.unclaimed_ == 0) queue_.pop_front();
+      --unclaimed_;
+      ++job.running_;
+      ++busy_;
+      hold.unlock();
+      job.work_(job.context_);
+      give_back_helpers(1);
+      hold.lock();
+      --busy_;
+      if (--job.running_ == 0) done_.notify_all();
+    }
+  }
+
+  Mutex lock_;
+  ConditionVariable wake_;      // a job was posted
+  ConditionVariable done_;      // a job's last running call returned
+  std::deque<PoolJob*> queue_;  // jobs with helpers no thread has begun with
+  unsigned unclaimed_ = 0;      // their helpers
+  unsigned threads_ = 0;        // started
+  unsigned busy_ = 0;           // calling a job's work
+};
+
+PoolJob::PoolJob(void (*work)(void*), void* context, unsigned helpers)
+    : work_(work), context_(context), unclaimed_(helpers), posted_(helpers > 0) {
+  if (helpers > 0) Pool::run_pool().post(*this);
+}
+
+PoolJob::~PoolJob() {
+  if (posted_) Pool::run_pool().end(*this);
+}
+
+unsigned pool_threads() { return Pool::run_pool().threads(); }
 
 }  // namespace parallel_detail

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <exception>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "threads.h"
@@ -36,52 +37,94 @@ namespace parallel_detail {
 unsigned take_helpers(unsigned wanted, unsigned limit);
 void give_back_helpers(unsigned helpers);
 
+// Work handed to the run's pool of threads: work(context) called on up to helpers of them (taken
+// from the budget), each giving its helper back once the call returns. The pool starts a thread
+// only where none of those it has is free, and keeps it for the rest of the run, so work shared
+// out many times starts its threads once. Ending the job takes back, to the budget, the helpers
+// no thread has begun with, and waits for the calls under way.
+class PoolJob {
+ public:
+  PoolJob(void (*work)(void*), void* context, unsigned helpers);
+  ~PoolJob();
+  PoolJob(const PoolJob&) = delete;
+  PoolJob& operator=(const PoolJob&) = delete;
+
+ private:
+  friend class Pool;
+  void (*work_)(void*);
+  void* context_;
+  unsigned unclaimed_;  // helpers no thread has begun with
+  unsigned running_ = 0;
+  bool posted_;
+};
+
+// The threads the pool has started in this run, for its tests.
+unsigned pool_threads();
+
 }  // namespace parallel_detail
 
-// Calls task(t) for every t in [0, tasks), on the calling thread and on as many helper threads as
-// the budget allows (up to limit threads in all), each thread claiming the next task in turn: so
-// a task may run after another on the same thread, and may wait only for tasks numbered before
-// it. The tasks must touch only what belongs to each. An exception thrown by a task stops tasks
-// not yet begun; it reaches the caller once every task begun has ended, and every helper thread
-// has been joined.
+// Tasks begun on helper threads now and finished later, on the caller's own thread: task(t) for
+// every t in [0, tasks), each thread claiming the next task in turn, so a task may run after
+// another on the same thread, and may wait only for tasks numbered before it. The helpers come
+// from the budget, as many as it allows up to limit threads in all (counting the caller's, which
+// takes its tasks in finish). The tasks must touch only what belongs to each. An exception thrown
+// by a task stops tasks not yet begun; finish throws it once every task begun has ended. Ended
+// without finish, the tasks not yet begun are dropped and those under way waited for.
 template <typename Task>
-void parallel_tasks(size_t tasks, Task task, unsigned limit = worker_count()) {
-  if (tasks == 0) return;
-  std::atomic<size_t> next{0};
-  std::atomic<bool> failed{false};
-  Mutex error_lock;
-  std::exception_ptr error;
-  auto work = [&] {
-    for (size_t t; !failed.load(std::memory_order_relaxed) && (t = next.fetch_add(1)) < tasks;) {
+class TasksUnderWay {
+ public:
+  TasksUnderWay(size_t tasks, Task task, unsigned limit = worker_count())
+      : tasks_(tasks), task_(std::move(task)) {
+    if (tasks == 0) return;
+    unsigned wanted = static_cast<unsigned>(std::min<size_t>(tasks, std::max(limit, 1u)) - 1);
+    unsigned helpers = wanted ? parallel_detail::take_helpers(wanted, limit) : 0;
+    // A helper goes back to the budget as soon as no task is left for it, so that work running
+    // beside this one can take it.
+    job_.emplace(&TasksUnderWay::work, this, helpers);
+  }
+  TasksUnderWay(const TasksUnderWay&) = delete;
+  TasksUnderWay& operator=(const TasksUnderWay&) = delete;
+  ~TasksUnderWay() {
+    failed_ = true;
+    job_.reset();
+  }
+
+  void finish() {
+    work(this);
+    job_.reset();
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  static void work(void* self) {
+    auto& run = *static_cast<TasksUnderWay*>(self);
+    for (size_t t; !run.failed_.load(std::memory_order_relaxed) &&
+                   (t = run.next_.fetch_add(1)) < run.tasks_;) {
       try {
-        task(t);
+        run.task_(t);
       } catch (...) {
-        std::lock_guard<Mutex> hold(error_lock);
-        if (!error) error = std::current_exception();
-        failed = true;
+        std::lock_guard<Mutex> hold(run.error_lock_);
+        if (!run.error_) run.error_ = std::current_exception();
+        run.failed_ = true;
       }
     }
-  };
-  unsigned wanted = static_cast<unsigned>(std::min<size_t>(tasks, std::max(limit, 1u)) - 1);
-  unsigned helpers = wanted ? parallel_detail::take_helpers(wanted, limit) : 0;
-  {
-    // Joined on every way out of this block. A helper goes back to the budget as soon as no task
-    // is left for it, so that work running beside this one can take it.
-    std::vector<Thread> threads;
-    try {
-      threads.reserve(helpers);
-      while (threads.size() < helpers)
-        threads.emplace_back([&] {
-          work();
-          parallel_detail::give_back_helpers(1);
-        });
-    } catch (const std::exception&) {
-      // A thread the host would not start: the threads there are do the work.
-    }
-    parallel_detail::give_back_helpers(static_cast<unsigned>(helpers - threads.size()));
-    work();
   }
-  if (error) std::rethrow_exception(error);
+
+  size_t tasks_;
+  Task task_;
+  std::atomic<size_t> next_{0};
+  std::atomic<bool> failed_{false};
+  Mutex error_lock_;
+  std::exception_ptr error_;
+  std::optional<parallel_detail::PoolJob> job_;  // last: ended before what its calls use
+};
+
+// The same, finished before it returns: on the calling thread and on as many helper threads as
+// the budget allows.
+template <typename Task>
+void parallel_tasks(size_t tasks, Task task, unsigned limit = worker_count()) {
+  TasksUnderWay<Task> run(tasks, std::move(task), limit);
+  run.finish();
 }
 
 // Calls work(first, last) over [0, count) in batches; with fewer than threshold items, or one

@@ -18,6 +18,8 @@ namespace {
 
 // Below this many names one thread does the per-name work.
 constexpr size_t PARALLEL_THRESHOLD = 4096;
+// Names numbered together.
+constexpr size_t ALIAS_BLOCK = 65536;
 
 // The name as an 8.3 candidate, CP437 with a-z upper-cased, in out; false when it cannot be a
 // valid 8.3 name (more than 12 CP437 characters, however many bytes each takes in UTF-8, or
@@ -26,8 +28,7 @@ bool candidate(std::string_view host_name, ShortName& out) {
   size_t length = 0;
   for (size_t pos = 0; pos < host_name.size();) {
     if (length == out.text.size() - 1) return false;
-    char32_t c = decode_utf8(host_name, pos);
-    uint8_t b = c == INVALID_UTF8 ? 0 : upper(cp437_from_unicode(c));
+    uint8_t b = next_upper_cp437(host_name, pos);
     if (b == 0) return false;
     out.text[length++] = static_cast<char>(b);
   }
@@ -86,7 +87,8 @@ std::vector<ShortName> assign_short_names(const NameBlock& names) {
   ClaimedSet claimed(out, usable_count);
   GroupTable groups;
   std::vector<std::pair<uint32_t, uint32_t>> held;  // (group, number)
-  std::vector<uint32_t> need_alias;                 // indices into names, in byte order
+  // The names that need an alias, in byte order, take the place of the byte order as it is read.
+  size_t aliased = 0;
   for (uint32_t i : order) {
     if (usable[i] && claimed.insert(i)) {
       GroupKey group;
@@ -96,24 +98,30 @@ std::vector<ShortName> assign_short_names(const NameBlock& names) {
     } else {
       // A valid 8.3 name an earlier one holds: rare, so its name is read again here.
       if (usable[i]) hold_key(out[i], alias_key(names[i]));
-      need_alias.push_back(i);
+      order[aliased++] = i;
     }
   }
-  usable = {};
-  order = {};
+  usable = std::vector<uint8_t>();
+  order.resize(aliased);
+  const std::vector<uint32_t> need_alias = std::move(order);
   std::vector<uint32_t> taken = hold_numbers(groups, std::move(held));
 
-  // The keys in byte order, gathered apart from the pass that numbers them: that pass waits on
-  // each group it looks up, and should not wait on each key as well.
-  std::vector<AliasKey> keys(need_alias.size());
-  parallel_for(need_alias.size(), PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
-    for (size_t k = first; k < last; ++k) keys[k] = held_key(out[need_alias[k]]);
-  });
-  std::vector<uint32_t> numbers = number_aliases(keys, groups, taken);
-
-  parallel_for(need_alias.size(), PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
-    for (size_t k = first; k < last; ++k) out[need_alias[k]] = make_alias(keys[k], numbers[k]);
-  });
+  // A block at a time, in byte order: the block's keys gathered apart from the pass that numbers
+  // them (that pass waits on each group it looks up, and should not wait on each key as well),
+  // then its aliases made. The groups carry on from block to block, and only a block's keys and
+  // numbers are held at once, not every alias's: the naming is the run's peak of memory.
+  std::vector<AliasKey> keys;
+  for (size_t from = 0; from < need_alias.size(); from += ALIAS_BLOCK) {
+    const uint32_t* block = need_alias.data() + from;
+    keys.resize(std::min(ALIAS_BLOCK, need_alias.size() - from));
+    parallel_for(keys.size(), PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
+      for (size_t k = first; k < last; ++k) keys[k] = held_key(out[block[k]]);
+    });
+    std::vector<uint32_t> numbers = number_aliases(keys, groups, taken);
+    parallel_for(keys.size(), PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
+      for (size_t k = first; k < last; ++k) out[block[k]] = make_alias(keys[k], numbers[k]);
+    });
+  }
   return out;
 }
 

@@ -6,13 +6,21 @@
 // directory lister has no use for.
 #pragma once
 
+#include <functional>
 #include <mutex>  // std::lock_guard and std::unique_lock, which take either lock
+
+// Every thread the program starts leaves the signals sent to the process to the program's own
+// thread, which handles them (holding some back while it writes to the terminal); faults stay
+// with the thread that makes them.
+
+// Runs a function on a thread of its own that lives as long as the process: never joined, it
+// ends with the process. Throws std::system_error when the system starts no thread.
+void start_detached(std::function<void()> run);
 
 #ifdef _WIN32
 
 #include <chrono>
 #include <cstddef>
-#include <functional>
 
 // A thread that runs a function, started at once and joined when it goes. Throws
 // std::system_error when the system starts no thread. An exception that leaves the function
@@ -80,7 +88,17 @@ class ConditionVariable {
 #include <condition_variable>
 #include <thread>
 
-using Thread = std::jthread;
+// As on Windows, over std::jthread.
+class Thread {
+ public:
+  explicit Thread(std::function<void()> run);
+  Thread(Thread&& other) noexcept = default;
+  Thread& operator=(Thread&&) = delete;
+
+ private:
+  std::jthread thread_;
+};
+
 using Mutex = std::mutex;
 using ConditionVariable = std::condition_variable;
 

@@ -34,6 +34,16 @@ Thread::Thread(std::function<void()> run) {
   owned.release();  // the thread's now
 }
 
+void start_detached(std::function<void()> run) {
+  auto owned = std::make_unique<std::function<void()>>(std::move(run));
+  HANDLE thread = CreateThread(nullptr, 0, run_thread, owned.get(), 0, nullptr);
+  if (thread == nullptr)
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                            "CreateThread");
+  owned.release();  // the thread's now
+  CloseHandle(thread);
+}
+
 Thread::Thread(Thread&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
 
 Thread::~Thread() {

@@ -1,18 +1,24 @@
 #include "parallel.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "eventually.h"
 #include "threads.h"
 
 namespace {
@@ -144,6 +150,84 @@ TEST(ParallelBudget, WaitingWorkTakesFromTheSameBudget) {
   give_back_helpers(MAX_WAITING_THREADS - 8);
   give_back_helpers(computing);
 }
+
+// The run's threads are started once: work shared out again, as every batch of a read is, finds
+// them free and starts none.
+TEST(ParallelPool, WorkSharedOutAgainStartsNoThread) {
+  auto share = [] {
+    parallel_tasks(
+        64, [](size_t) { std::this_thread::yield(); }, MAX_WAITING_THREADS);
+  };
+  share();
+  unsigned started = parallel_detail::pool_threads();
+  for (int round = 0; round < 200; ++round) share();
+  EXPECT_EQ(parallel_detail::pool_threads(), started);
+}
+
+// Tasks begun before the caller goes on with its own work, as the readers of a slow file system
+// begin beside the read of the names: a task may wait for what the caller does after beginning
+// them, with helpers or without, and finish gives back the first exception.
+TEST(ParallelPool, TasksUnderWayWaitForTheCallersWork) {
+  for (unsigned limit : {1u, 4u}) {
+    Mutex lock;
+    ConditionVariable done;
+    bool produced = false;
+    std::atomic<int> consumed{0};
+    TasksUnderWay run(
+        6,
+        [&](size_t t) {
+          std::unique_lock<Mutex> hold(lock);
+          done.wait(hold, [&] { return produced; });
+          ++consumed;
+          if (t == 5) throw std::runtime_error("task 5");
+        },
+        limit);
+    {
+      std::lock_guard<Mutex> hold(lock);
+      produced = true;
+      done.notify_all();
+    }
+    EXPECT_THROW(run.finish(), std::runtime_error) << limit;
+    EXPECT_EQ(consumed, 6) << limit;
+  }
+}
+
+#ifdef __linux__
+// The signals each of the process's threads but the first blocks, as its status tells.
+std::vector<uint64_t> blocked_by_other_threads() {
+  std::vector<uint64_t> masks;
+  const std::string own = std::to_string(getpid());
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == own) continue;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.starts_with("SigBlk:")) masks.push_back(std::stoull(line.substr(7), nullptr, 16));
+  }
+  return masks;
+}
+
+bool blocks(uint64_t mask, int sig) { return (mask >> (sig - 1)) & 1; }
+
+// The pool's threads leave the signals sent to the process to the program's own thread, which
+// holds some back while it writes to the terminal: idle beside it, they would take them there.
+// A fault stays with the thread that makes it (a thread just started blocks every signal until
+// its own mask is set).
+TEST(ParallelPool, ThreadsLeaveSignalsToTheProgramsThread) {
+  parallel_tasks(
+      64, [](size_t) { std::this_thread::yield(); }, 8);
+  ASSERT_GT(parallel_detail::pool_threads(), 0u);
+  EXPECT_TRUE(eventually([] {
+    std::vector<uint64_t> masks = blocked_by_other_threads();
+    return std::none_of(masks.begin(), masks.end(),
+                        [](uint64_t mask) { return blocks(mask, SIGSEGV); });
+  }));
+  std::vector<uint64_t> masks = blocked_by_other_threads();
+  EXPECT_FALSE(masks.empty());
+  for (uint64_t mask : masks)
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH})
+      EXPECT_TRUE(blocks(mask, sig)) << "a pool thread takes signal " << sig;
+}
+#endif
 
 TEST(Parallel, CoresWithinTheProcessorsAndTheTimeAllowed) {
   struct Row {

@@ -6,10 +6,13 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "byte_order.h"
 
 namespace {
 
@@ -188,6 +191,62 @@ TEST(ShortNames, AgreeWithThePlainRulesWhereKeysMeet) {
     names.insert(names.end(), held.begin(), held.end());
     std::shuffle(names.begin(), names.end(), std::mt19937(7));
     EXPECT_EQ(shorts_of(names), reference_shorts(names)) << first;
+  }
+}
+
+// Names in the shapes the benchmark trees have them, and ties the keys must see past: names that
+// are prefixes of others, names alike for 12, 24 and more bytes, bytes past 0x7F, and equal
+// names (by position).
+std::vector<std::vector<std::string>> name_styles() {
+  std::vector<std::vector<std::string>> styles = {
+      numbered("f%07d.dat", 0, 3000),
+      numbered("A Long File Name %d.text", 0, 3000),
+      numbered("FILE%04d.TXT", 0, 3000),
+      numbered("IMG_%06d.JPG", 0, 3000),
+      numbered("org.example.viewer.cache.thumbnails.large.entry-%07d.png", 0, 9000),
+      numbered("Holidays in Lisbon: the beach, photo %07d.jpeg", 0, 3000),
+      numbered("\xd0\xa4\xd0\xbe\xd1\x82\xd0\xbe %d.jpg", 0, 3000),
+      numbered("libabsl_flags_parse.so.20220623.0.0.%d", 0, 3000),
+      {"a",
+       "ab",
+       "abc",
+       "abcdefghijkl",
+       "abcdefghijklm",
+       "abcdefghijk",
+       "abcdefghijkl.x",
+       "abcdefghijklmnopqrstuvwx",
+       "abcdefghijklmnopqrstuvwxy",
+       "abcdefghijklmnopqrstuvw",
+       "\xff",
+       "\xfe\xff",
+       "\x80"
+       "a",
+       "a\x80",
+       "~",
+       "same",
+       "same",
+       "same",
+       "Same",
+       "b"},
+  };
+  std::vector<std::string> all;
+  for (const auto& style : styles) all.insert(all.end(), style.begin(), style.end());
+  styles.push_back(all);
+  return styles;
+}
+
+// The positions of names in byte order, equal names by position, in one part and, for the
+// larger lists, in parts sorted on several threads and merged.
+TEST(ShortNames, ByteOrderIsPlainByteOrder) {
+  for (std::vector<std::string> names : name_styles()) {
+    std::shuffle(names.begin(), names.end(), std::mt19937(3));
+    NameBlock block;
+    for (const std::string& name : names) block.add(name);
+    std::vector<uint32_t> expected(names.size());
+    std::iota(expected.begin(), expected.end(), 0u);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](uint32_t a, uint32_t b) { return names[a] < names[b]; });
+    EXPECT_EQ(short_names_detail::byte_order(block), expected) << names.front();
   }
 }
 

@@ -1,9 +1,13 @@
 #include "dir_names.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <memory>
 
 #include "metadata.h"
 #include "parallel.h"
@@ -19,6 +23,9 @@ constexpr size_t BATCH = 4096;
 // Below this many entries one thread reads all the metadata; above it, several share the work.
 constexpr size_t PARALLEL_THRESHOLD = 2048;
 
+// The bytes of directory records one read takes.
+constexpr size_t RECORDS = 64 * 1024;
+
 }  // namespace
 
 std::vector<EntryFacts> DirNames::read_facts(const std::vector<uint32_t>& chosen) {
@@ -32,6 +39,12 @@ std::vector<EntryFacts> DirNames::read_facts(const std::vector<uint32_t>& chosen
   return facts;
 }
 
+size_t names_at_most(const struct stat& st) {
+  constexpr size_t MOST = size_t{1} << 24;
+  size_t bytes = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  return std::min(MOST, bytes / 12);
+}
+
 EntryFacts DirNames::dot_facts(bool dot_dot) {
   LocalTimes times;
   return read_entry(dir.get(), dot_dot ? ".." : ".", DT_DIR, times);
@@ -39,44 +52,49 @@ EntryFacts DirNames::dot_facts(bool dot_dot) {
 
 void read_dir_names(int dir, DirNames& names, const std::function<void(NameBatch&&)>& take) {
   names.dir = Fd(dup(dir));
-  int fd = dup(dir);
-  if (fd < 0 || !names.dir.valid()) {
+  if (!names.dir.valid()) {
     names.failure = failure_of(HostError::from_errno("dup"));
-    if (fd >= 0) ::close(fd);
     return;
   }
-  lseek(fd, 0, SEEK_SET);
-  DIR* stream = fdopendir(fd);
-  if (!stream) {
-    names.failure = failure_of(HostError::from_errno("fdopendir"));
-    ::close(fd);
-    return;
+  int own = names.dir.get();
+  struct stat st;
+  if (fstat(own, &st) == 0) {
+    size_t most = names_at_most(st);
+    names.names.reserve(most);
+    names.types.reserve(most);
   }
+  // The records are read from the start, whatever position the descriptor had.
+  lseek(own, 0, SEEK_SET);
   NameBatch batch;
   auto hand_over = [&] {
     if (take && batch.size() > 0) take(std::move(batch));
     batch = NameBatch{};
     batch.first = names.size();
   };
+  std::unique_ptr<char[]> records = std::make_unique_for_overwrite<char[]>(RECORDS);
   for (;;) {
-    errno = 0;
-    struct dirent* entry = readdir(stream);
-    if (!entry) {
-      if (errno != 0) names.failure = failure_of(HostError::from_errno("readdir"));
-      break;
+    long got = syscall(SYS_getdents64, own, records.get(), RECORDS);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) names.failure = failure_of(HostError::from_errno("getdents64"));
+    if (got <= 0) break;
+    bool full = false;
+    for (long at = 0; at < got;) {
+      const struct dirent64* record = reinterpret_cast<const struct dirent64*>(records.get() + at);
+      at += record->d_reclen;
+      std::string_view name(record->d_name);
+      if (name == "." || name == "..") continue;
+      if (!names.names.add(name)) {
+        names.failure = failure_of(HostError{"getdents64", ENOMEM});
+        full = true;
+        break;
+      }
+      names.types.push_back(record->d_type);
+      if (take) {
+        batch.add(names.names.c_str(names.size() - 1), record->d_type);
+        if (batch.size() == (batch.first == 0 ? FIRST_BATCH : BATCH)) hand_over();
+      }
     }
-    std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
-    if (!names.names.add(name)) {
-      names.failure = failure_of(HostError{"readdir", ENOMEM});
-      break;
-    }
-    names.types.push_back(entry->d_type);
-    if (take) {
-      batch.add(names.names.c_str(names.size() - 1), entry->d_type);
-      if (batch.size() == (batch.first == 0 ? FIRST_BATCH : BATCH)) hand_over();
-    }
+    if (full) break;
   }
   hand_over();
-  closedir(stream);
 }

@@ -1,6 +1,9 @@
 // The names of host directories, as one read gives them.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +45,13 @@ class NameBatch {
   std::vector<const char*> names_;  // in the NameBlock, which keeps them where they are
   std::vector<uint8_t> types_;
 };
+
+// The most names a directory of st's size may hold, as far as a file system tells: a record
+// takes at least 12 bytes on the local file systems that count bytes of records (ext4, XFS: 8 of
+// header and a name, padded) and 20 on tmpfs, which counts 20 for each entry; what a file system
+// that says nothing useful tells is ignored. For room that is only reserved: memory not written
+// takes none.
+size_t names_at_most(const struct stat& st);
 
 // Reads the names of an open directory into names (and a descriptor of its own into names.dir).
 // The descriptor's position moves to the end. Where take is given, it is handed each batch of

@@ -1,10 +1,12 @@
 #include "pipelined_read.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -33,8 +36,9 @@ struct ReadBatch {
   NameBatch names;  // let go once every entry is read
   size_t first;     // the position of its first name among the directory's names
   size_t size;
-  std::vector<EntryFacts> facts;
+  std::vector<EntryFacts> facts;  // let go once added to the search
   std::atomic<size_t> unread;
+  bool whole = false;  // every entry read (guarded by the queue's lock)
 };
 
 // Entries of one batch handed out together.
@@ -44,9 +48,12 @@ struct Slice {
 };
 
 // The batches read so far, their entries handed out a slice at a time while the directory is
-// still being read.
+// still being read, and their facts added to the search as soon as they and the batches before
+// them are read, so that a batch's facts are not held beside the search's own.
 class ReadQueue {
  public:
+  explicit ReadQueue(ListedSearch& search) : search_(search) {}
+
   void add(NameBatch&& names) {
     std::lock_guard<std::mutex> hold(lock_);
     batches_.emplace_back(std::move(names));
@@ -73,10 +80,21 @@ class ReadQueue {
     }
     return slice;
   }
-  // Every batch, once the read and the work on it are over.
-  std::deque<ReadBatch>& batches() { return batches_; }
+  // A batch whose every entry is read: it, and each batch after it whose entries are all read
+  // where every batch before is, goes into the search, in the names' order.
+  void read_whole(ReadBatch& batch) {
+    std::lock_guard<std::mutex> hold(lock_);
+    batch.whole = true;
+    for (; added_ < batches_.size() && batches_[added_].whole; ++added_) {
+      ReadBatch& next = batches_[added_];
+      for (const EntryFacts& facts : next.facts) search_.add(facts);
+      next.facts = std::vector<EntryFacts>();
+    }
+  }
 
  private:
+  ListedSearch& search_;
+  size_t added_ = 0;  // the batches added to the search
   std::mutex lock_;
   std::condition_variable ready_;
   std::deque<ReadBatch> batches_;  // grows at the back only, so a batch never moves
@@ -108,29 +126,32 @@ long voluntary_waits() {
 }
 
 // Reads the metadata of the entries handed out by a read queue. The first slice handed out, of a
-// few entries, is timed; where its reads were slow, the thread that read it starts more threads
-// to read the rest alongside.
+// few entries, is timed; where its reads were slow, the thread that read it has more threads read
+// the rest alongside.
 class MetadataReaders {
  public:
   MetadataReaders(int dir, ReadQueue& queue) : dir_(dir), queue_(queue) {}
 
-  // The work of one thread until every entry is read.
-  void run() { read_handed_out(true); }
+  // The work of one thread until every entry is read, and then of every thread it had read
+  // alongside.
+  void run() {
+    read_handed_out(true);
+    if (waiting_) waiting_->finish();
+  }
 
   // Reads the entries read so far and not yet handed out, without waiting for more: the work of
   // the read itself between its batches, where there is no other core to do it while the names
-  // just read are still in the cache.
+  // just read are still in the cache. Once the reads are known to be slow, threads that wait on
+  // the file system read them instead, as they arrive, while the read goes on.
   void drain() {
-    if (slow_)
-      spread(false);
-    else
-      read_handed_out(false);
+    if (!slow_) read_handed_out(false);
   }
 
  private:
   void read_handed_out(bool wait) {
-    // A descriptor of its own: threads sharing one contend for its reference count in every call.
-    int own = dup(dir_);
+    // An open directory of its own: threads sharing one contend for its reference count in every
+    // call, and a duplicated descriptor shares it.
+    int own = openat(dir_, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     int dir = own >= 0 ? own : dir_;
     LocalTimes times;
     // Until the first slice is timed, every thread takes slices as small as it is, so that none
@@ -152,24 +173,28 @@ class MetadataReaders {
       bool slow = waited_on_file_system(per_entry, waits, slice->last - slice->first);
       if (slow) slow_ = true;
       probed_ = true;
-      if (slow) spread(wait);
+      if (!slow) continue;
+      if (wait) {
+        parallel_tasks(
+            MAX_WAITING_THREADS, [&](size_t) { read_handed_out(true); }, MAX_WAITING_THREADS);
+      } else {
+        waiting_.emplace(
+            MAX_WAITING_THREADS, [this](size_t) { read_handed_out(true); }, MAX_WAITING_THREADS);
+        break;
+      }
     }
     if (own >= 0) ::close(own);
   }
 
-  // Reads what is handed out on as many threads as may wait on the file system at once.
-  void spread(bool wait) {
-    parallel_tasks(
-        MAX_WAITING_THREADS, [&](size_t) { read_handed_out(wait); }, MAX_WAITING_THREADS);
-  }
-
-  static void read(int dir, const Slice& slice, LocalTimes& times) {
+  void read(int dir, const Slice& slice, LocalTimes& times) {
     ReadBatch& batch = *slice.batch;
     for (size_t k = slice.first; k < slice.last; ++k)
       batch.facts[k] = read_entry(dir, batch.names.c_name(k), batch.names.type(k), times);
     count_entries_read(slice.last - slice.first);
-    if (batch.unread.fetch_sub(slice.last - slice.first) == slice.last - slice.first)
+    if (batch.unread.fetch_sub(slice.last - slice.first) == slice.last - slice.first) {
       batch.names = NameBatch{};
+      queue_.read_whole(batch);
+    }
   }
 
   int dir_;
@@ -177,6 +202,8 @@ class MetadataReaders {
   std::atomic<bool> timed_{false};   // the first slice was handed out to be timed
   std::atomic<bool> probed_{false};  // and its time is known
   std::atomic<bool> slow_{false};
+  // The threads reading beside the read of the names, on a slow file system with no other core.
+  std::optional<TasksUnderWay<std::function<void(size_t)>>> waiting_;
 };
 
 }  // namespace
@@ -187,7 +214,9 @@ bool waited_on_file_system(std::chrono::nanoseconds per_entry, long waits, size_
 }
 
 void read_every_entry(int dir, DirNames& names, ListedSearch& search) {
-  ReadQueue queue;
+  struct stat st;
+  if (fstat(dir, &st) == 0) search.reserve(names_at_most(st) + 2);
+  ReadQueue queue(search);
   MetadataReaders readers(dir, queue);
   const bool alone = worker_count() == 1;
   // The read first: the other tasks wait only for it. Its thread then reads metadata beside
@@ -212,12 +241,6 @@ void read_every_entry(int dir, DirNames& names, ListedSearch& search) {
     readers.run();
   });
 
-  search.reserve(names.size() + 2);
-  std::deque<ReadBatch>& batches = queue.batches();
-  for (; !batches.empty(); batches.pop_front()) {
-    const ReadBatch& batch = batches.front();
-    for (size_t k = 0; k < batch.size; ++k) search.add(batch.facts[k]);
-  }
 #ifdef __GLIBC__
   // The read's batches were many small blocks, all freed by now; the allocator keeps such
   // memory for the process unless asked to give it back, and what comes next takes large ones.
