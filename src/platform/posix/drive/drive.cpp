@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "dir_names.h"
+#include "dir_read.h"
 #include "host_error.h"
 #include "metadata.h"
 #include "pipelined_read.h"
@@ -90,14 +90,14 @@ Answer<std::unique_ptr<HostDirectory>> PosixTree::open_parent(HostDirectory& dir
 }
 
 std::unique_ptr<DirectoryListing> PosixTree::list(HostDirectory& dir) {
-  auto names = std::make_unique<DirNames>();
-  read_dir_names(fd_of(dir), *names);
+  auto names = std::make_unique<PosixListing>();
+  read_directory(fd_of(dir), *names);
   return names;
 }
 
 std::unique_ptr<DirectoryListing> PosixTree::list_every_entry(HostDirectory& dir,
                                                               ListedSearch& search) {
-  auto names = std::make_unique<DirNames>();
+  auto names = std::make_unique<PosixListing>();
   read_every_entry(fd_of(dir), *names, search);
   return names;
 }

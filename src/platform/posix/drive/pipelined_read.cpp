@@ -213,7 +213,7 @@ bool waited_on_file_system(std::chrono::nanoseconds per_entry, long waits, size_
   return waits < 0 || 2 * static_cast<size_t>(waits) >= reads;
 }
 
-void read_every_entry(int dir, DirNames& names, ListedSearch& search) {
+void read_every_entry(int dir, PosixListing& names, ListedSearch& search) {
   struct stat st;
   if (fstat(dir, &st) == 0) search.reserve(names_at_most(st) + 2);
   ReadQueue queue(search);
@@ -229,7 +229,7 @@ void read_every_entry(int dir, DirNames& names, ListedSearch& search) {
       };
       {
         Finish finish{queue};
-        read_dir_names(dir, names, [&](NameBatch&& batch) {
+        read_directory(dir, names, [&](NameBatch&& batch) {
           queue.add(std::move(batch));
           if (alone) readers.drain();
         });

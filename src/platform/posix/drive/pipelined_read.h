@@ -5,13 +5,13 @@
 #include <chrono>
 #include <cstdint>
 
-#include "dir_names.h"
+#include "dir_read.h"
 #include "listed_search.h"
 
 // Reads the names of the open, readable directory dir into names, and every entry's metadata,
 // added to search in the names' order; the names' short names are worked out beside the last
 // metadata reads.
-void read_every_entry(int dir, DirNames& names, ListedSearch& search);
+void read_every_entry(int dir, PosixListing& names, ListedSearch& search);
 
 // Whether timed metadata reads were waiting on the file system: slower on average than a local
 // file system in memory answers, with the reading thread having given up the processor to wait

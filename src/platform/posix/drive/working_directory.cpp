@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "dir_names.h"
+#include "dir_read.h"
 #include "fd.h"
 
 namespace {
@@ -55,8 +55,8 @@ Answer<std::vector<std::string>> path_by_walk(Fd here, struct stat st) {
   while (!is_root(here.get())) {
     Fd parent(openat(here.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parent.valid()) return failure_of(HostError::from_errno("openat"));
-    DirNames names;
-    read_dir_names(parent.get(), names);
+    PosixListing names;
+    read_directory(parent.get(), names);
     // The directory's own entry in its parent: a directory (never a link: ".." leads to real
     // directories only) with the same device and inode.
     std::optional<size_t> found;

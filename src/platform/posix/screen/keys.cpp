@@ -6,11 +6,12 @@
 #include <cerrno>
 #include <utility>
 
-KeyReader::KeyReader(int fd, Charset charset, TerminalGuard& guard,
-                     std::function<void(const Wakes&)> on_wake)
+TerminalKeyboard::TerminalKeyboard(int fd, Charset charset, TerminalGuard& guard,
+                                   std::function<void(const Wakes&)> on_wake)
     : fd_(fd), decoder_(charset), guard_(guard), on_wake_(std::move(on_wake)) {}
 
-ssize_t KeyReader::read_letting_wakes_in(uint8_t* bytes, size_t size, const sigset_t& waiting) {
+ssize_t TerminalKeyboard::read_letting_wakes_in(uint8_t* bytes, size_t size,
+                                                const sigset_t& waiting) {
   // A read from the terminal's background stops the program (SIGTTIN). With the continue's
   // handler held back, the read would go on after a continue with the terminal not taken
   // again; let in, the handler takes it, and the read ends in EINTR so that the wait repaints.
@@ -23,12 +24,12 @@ ssize_t KeyReader::read_letting_wakes_in(uint8_t* bytes, size_t size, const sigs
   return n;
 }
 
-void KeyReader::end_input() {
+void TerminalKeyboard::end_input() {
   input_ended_ = true;
   decoder_.timeout();
 }
 
-uint16_t KeyReader::char_in(KBDKEYINFO* key) {
+uint16_t TerminalKeyboard::char_in(KBDKEYINFO* key) {
   if (fd_ < 0) return ERROR_KBD_NO_INPUT;
   TerminalGuard::HoldWakes held;
   const sigset_t waiting = guard_.wait_mask();

@@ -11,12 +11,12 @@
 #include "key_decoder.h"
 #include "terminal_guard.h"
 
-class KeyReader : public Keyboard {
+class TerminalKeyboard : public Keyboard {
  public:
   // Reads from fd, or there is no keyboard when fd is -1. While it waits, the resizes and the
   // takes of the terminal the guard noted are passed to on_wake.
-  KeyReader(int fd, Charset charset, TerminalGuard& guard,
-            std::function<void(const Wakes&)> on_wake);
+  TerminalKeyboard(int fd, Charset charset, TerminalGuard& guard,
+                   std::function<void(const Wakes&)> on_wake);
 
   // ERROR_KBD_NO_INPUT at once when there is no keyboard, and from the end of input or a read
   // error on.

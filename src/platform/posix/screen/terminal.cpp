@@ -23,11 +23,12 @@ Terminal::Terminal(const HostMode& mode) {
     drawn = display.get();
     display_ = std::move(display);
   } else {
-    display_ = std::make_unique<TextDisplay>(mode.charset, key_fd_ >= 0, *output_);
+    display_ = std::make_unique<PosixTextDisplay>(mode.charset, key_fd_ >= 0, *output_);
   }
-  keys_ = std::make_unique<KeyReader>(key_fd_, mode.charset, *guard_, [drawn](const Wakes& wakes) {
-    if (drawn) drawn->wake(wakes);
-  });
+  keys_ = std::make_unique<TerminalKeyboard>(key_fd_, mode.charset, *guard_,
+                                             [drawn](const Wakes& wakes) {
+                                               if (drawn) drawn->wake(wakes);
+                                             });
 }
 
 Terminal::~Terminal() {

@@ -33,5 +33,5 @@ class Terminal {
   std::unique_ptr<TerminalGuard> guard_;
   std::unique_ptr<ScreenOutput> output_;
   std::unique_ptr<Display> display_;
-  std::unique_ptr<KeyReader> keys_;
+  std::unique_ptr<TerminalKeyboard> keys_;
 };

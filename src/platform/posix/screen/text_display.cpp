@@ -1,16 +1,16 @@
 #include "text_display.h"
 
-TextDisplay::TextDisplay(Charset charset, bool keys_wait, ScreenOutput& output)
+PosixTextDisplay::PosixTextDisplay(Charset charset, bool keys_wait, ScreenOutput& output)
     : stream_(glyph_table(charset), "\n"), keys_wait_(keys_wait), output_(output) {
   pending_.reserve(2 * BLOCK);
 }
 
-void TextDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
+void PosixTextDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
   *rows = 25;
   *cols = 80;
 }
 
-void TextDisplay::flush() {
+void PosixTextDisplay::flush() {
   if (pending_.empty()) return;
   output_.write(pending_,
                 {TerminalUse::untouched,
@@ -18,12 +18,12 @@ void TextDisplay::flush() {
   pending_.clear();
 }
 
-void TextDisplay::teletype(std::string_view text, const ScreenState&) {
+void PosixTextDisplay::teletype(std::string_view text, const ScreenState&) {
   stream_.teletype(text, pending_);
   if (pending_.size() >= BLOCK) flush();
 }
 
-void TextDisplay::show(const ScreenState& screen, ShowReason reason) {
+void PosixTextDisplay::show(const ScreenState& screen, ShowReason reason) {
   stream_.show(screen, pending_);
   if (pending_.size() >= BLOCK || reason == ShowReason::end ||
       (reason == ShowReason::key_wait && keys_wait_))

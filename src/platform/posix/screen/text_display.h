@@ -9,10 +9,10 @@
 #include "screen_output.h"
 #include "screen_text.h"
 
-class TextDisplay : public Display {
+class PosixTextDisplay : public Display {
  public:
   // keys_wait: the program waits for keys, so what was written must be out before each wait.
-  TextDisplay(Charset charset, bool keys_wait, ScreenOutput& output);
+  PosixTextDisplay(Charset charset, bool keys_wait, ScreenOutput& output);
 
   // The screen is 80 by 25.
   void initial_size(uint16_t* rows, uint16_t* cols) override;

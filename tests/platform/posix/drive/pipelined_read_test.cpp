@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "dir_names.h"
+#include "dir_read.h"
 #include "drive.h"
 #include "temp_dir.h"
 

@@ -50,7 +50,7 @@ class TextDisplayTest : public ::testing::Test {
 
 TEST_F(TextDisplayTest, PagesGoOutInBlocksOfAtLeast64KWithTheSameBytes) {
   ScreenOutput out(fd, guard);
-  TextDisplay display(Charset::utf8, false, out);
+  PosixTextDisplay display(Charset::utf8, false, out);
   ScreenState s;
   std::string expected = "Corvane Program 1.0\nSorting...";
   display.teletype("Corvane Program 1.0\n\rSorting...", s);
@@ -78,7 +78,7 @@ TEST_F(TextDisplayTest, PagesGoOutInBlocksOfAtLeast64KWithTheSameBytes) {
 
 TEST_F(TextDisplayTest, WhatWasWrittenIsOutBeforeAKeyWait) {
   ScreenOutput out(fd, guard);
-  TextDisplay display(Charset::utf8, true, out);
+  PosixTextDisplay display(Charset::utf8, true, out);
   ScreenState s;
   draw_page(s, 0);
   display.show(s, ShowReason::key_wait);

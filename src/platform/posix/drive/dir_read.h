@@ -17,7 +17,7 @@
 
 // The names of one directory as its read gave them (DirectoryListing), with the d_type of each
 // and a descriptor of the directory's own, from which their metadata is read.
-struct DirNames : DirectoryListing {
+struct PosixListing : DirectoryListing {
   std::vector<uint8_t> types;  // the d_type of each name
   Fd dir;
 
@@ -57,4 +57,5 @@ size_t names_at_most(const struct stat& st);
 // The descriptor's position moves to the end. Where take is given, it is handed each batch of
 // names as soon as it is read (the first ones soon, so work on them starts early), in the order
 // of the directory; a batch's names are names' own, valid while names lives.
-void read_dir_names(int dir, DirNames& names, const std::function<void(NameBatch&&)>& take = {});
+void read_directory(int dir, PosixListing& names,
+                    const std::function<void(NameBatch&&)>& take = {});

@@ -1,4 +1,4 @@
-#include "dir_names.h"
+#include "dir_read.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -28,7 +28,7 @@ constexpr size_t RECORDS = 64 * 1024;
 
 }  // namespace
 
-std::vector<EntryFacts> DirNames::read_facts(const std::vector<uint32_t>& chosen) {
+std::vector<EntryFacts> PosixListing::read_facts(const std::vector<uint32_t>& chosen) {
   std::vector<EntryFacts> facts(chosen.size());
   parallel_for(chosen.size(), PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
     LocalTimes times;
@@ -45,12 +45,12 @@ size_t names_at_most(const struct stat& st) {
   return std::min(MOST, bytes / 12);
 }
 
-EntryFacts DirNames::dot_facts(bool dot_dot) {
+EntryFacts PosixListing::dot_facts(bool dot_dot) {
   LocalTimes times;
   return read_entry(dir.get(), dot_dot ? ".." : ".", DT_DIR, times);
 }
 
-void read_dir_names(int dir, DirNames& names, const std::function<void(NameBatch&&)>& take) {
+void read_directory(int dir, PosixListing& names, const std::function<void(NameBatch&&)>& take) {
   names.dir = Fd(dup(dir));
   if (!names.dir.valid()) {
     names.failure = failure_of(HostError::from_errno("dup"));
