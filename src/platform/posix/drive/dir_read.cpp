@@ -1,10 +1,13 @@
 #include "dir_read.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <memory>
@@ -20,8 +23,10 @@ namespace {
 constexpr size_t FIRST_BATCH = 512;
 constexpr size_t BATCH = 4096;
 
-// Below this many entries one thread reads all the metadata; above it, several share the work.
+// Below this many entries one thread reads all the metadata; above it, several share the work,
+// each claiming this many at a time.
 constexpr size_t PARALLEL_THRESHOLD = 2048;
+constexpr size_t SLICE = 512;
 
 // The bytes of directory records one read takes.
 constexpr size_t RECORDS = 64 * 1024;
@@ -30,11 +35,22 @@ constexpr size_t RECORDS = 64 * 1024;
 
 std::vector<EntryFacts> PosixListing::read_facts(const std::vector<uint32_t>& chosen) {
   std::vector<EntryFacts> facts(chosen.size());
-  parallel_for(chosen.size(), PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
+  const size_t tasks = chosen.size() < PARALLEL_THRESHOLD
+                           ? 1
+                           : std::min<size_t>(worker_count(), (chosen.size() + SLICE - 1) / SLICE);
+  std::atomic<size_t> claimed{0};
+  parallel_tasks(tasks, [&](size_t) {
+    // An open directory of its own where several threads read: threads sharing one contend for
+    // its reference count in every call, and a duplicated descriptor shares it.
+    Fd own(tasks > 1 ? openat(dir.get(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
+    const int at = own.valid() ? own.get() : dir.get();
     LocalTimes times;
-    for (size_t i = first; i < last; ++i)
-      facts[i] = read_entry(dir.get(), c_name(chosen[i]), types[chosen[i]], times);
-    count_entries_read(last - first);
+    for (size_t first; (first = claimed.fetch_add(SLICE)) < chosen.size();) {
+      size_t last = std::min(chosen.size(), first + SLICE);
+      for (size_t i = first; i < last; ++i)
+        facts[i] = read_entry(at, c_name(chosen[i]), types[chosen[i]], times);
+      count_entries_read(last - first);
+    }
   });
   return facts;
 }
