@@ -12,16 +12,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "metadata.h"
 #include "parallel.h"
 #include "search_progress.h"
+#include "threads.h"
 
 namespace {
 
@@ -55,20 +54,20 @@ class ReadQueue {
   explicit ReadQueue(ListedSearch& search) : search_(search) {}
 
   void add(NameBatch&& names) {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<Mutex> hold(lock_);
     batches_.emplace_back(std::move(names));
     ready_.notify_all();
   }
   // No batch comes after those added (also when the read ended in an exception).
   void finish() {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<Mutex> hold(lock_);
     done_ = true;
     ready_.notify_all();
   }
   // The next entries to read, at most most of them, waiting while the directory is still being
   // read where wait is set; none once every entry is handed out (or every entry read so far).
   std::optional<Slice> next(size_t most, bool wait) {
-    std::unique_lock<std::mutex> hold(lock_);
+    std::unique_lock<Mutex> hold(lock_);
     if (wait) ready_.wait(hold, [&] { return batch_ < batches_.size() || done_; });
     if (batch_ == batches_.size()) return std::nullopt;
     ReadBatch& batch = batches_[batch_];
@@ -83,7 +82,7 @@ class ReadQueue {
   // A batch whose every entry is read: it, and each batch after it whose entries are all read
   // where every batch before is, goes into the search, in the names' order.
   void read_whole(ReadBatch& batch) {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<Mutex> hold(lock_);
     batch.whole = true;
     for (; added_ < batches_.size() && batches_[added_].whole; ++added_) {
       ReadBatch& next = batches_[added_];
@@ -95,8 +94,8 @@ class ReadQueue {
  private:
   ListedSearch& search_;
   size_t added_ = 0;  // the batches added to the search
-  std::mutex lock_;
-  std::condition_variable ready_;
+  Mutex lock_;
+  ConditionVariable ready_;
   std::deque<ReadBatch> batches_;  // grows at the back only, so a batch never moves
   size_t batch_ = 0;               // the batch handed out next
   size_t position_ = 0;            // in it
