@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "dir_read.h"
+#include "file_identity.h"
 #include "host_error.h"
 #include "metadata.h"
 #include "pipelined_read.h"
@@ -15,10 +16,6 @@
 namespace {
 
 constexpr uint16_t DRIVE_C = 3;
-
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // Opens a directory for reading where allowed, else only as a place to look names up from.
 int open_dir(int at, const char* name) {
@@ -37,10 +34,7 @@ int fd_of(const HostDirectory& dir) { return static_cast<const PosixDirectory&>(
 
 }  // namespace
 
-bool PosixDirectory::is_root() const {
-  struct stat here, root;
-  return fstat(fd_.get(), &here) == 0 && stat("/", &root) == 0 && same_file(here, root);
-}
+bool PosixDirectory::is_root() const { return is_root_directory(fd_.get()); }
 
 bool PosixDirectory::readable() const { return (fcntl(fd_.get(), F_GETFL) & O_PATH) == 0; }
 

@@ -10,17 +10,9 @@
 
 #include "dir_read.h"
 #include "fd.h"
+#include "file_identity.h"
 
 namespace {
-
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool is_root(int dir) {
-  struct stat here, root;
-  return fstat(dir, &here) == 0 && stat("/", &root) == 0 && same_file(here, root);
-}
 
 // The components of the path the kernel gives for the working directory, where walking down
 // them by name leads to it; none otherwise.
@@ -52,7 +44,7 @@ std::optional<std::vector<std::string>> path_by_name(const struct stat& here) {
 // parent as the entry with its device and inode.
 Answer<std::vector<std::string>> path_by_walk(Fd here, struct stat st) {
   std::vector<std::string> components;
-  while (!is_root(here.get())) {
+  while (!is_root_directory(here.get())) {
     Fd parent(openat(here.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parent.valid()) return failure_of(HostError::from_errno("openat"));
     PosixListing names;
