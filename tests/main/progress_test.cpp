@@ -21,11 +21,20 @@ const std::string BINARY = CORVANE_BINARY;
 const std::string SLOW = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD=" +
                          std::string(SLOW_STAT_SHIM) + " SLOW_STAT_US=25000 ";
 
-// 3,000 entries at 25 ms a metadata read, 64 at a time: more than a second.
+// 3,000 entries at 25 ms a metadata read, 64 at a time: more than a second. All of them, the
+// directory and its parent (the test's own, which nothing else writes to) are last written at
+// one moment, so that two runs list the same.
 struct SlowDirectory {
-  TempDir tmp;
+  TempDir top;
+  TempDir tmp{top.path()};
   SlowDirectory() {
-    for (int i = 0; i < 3000; ++i) tmp.file("f" + std::to_string(i) + ".dat");
+    constexpr int64_t STAMP = 605279220;  // 1989-03-07 13:07:00 UTC
+    for (int i = 0; i < 3000; ++i) {
+      tmp.file("f" + std::to_string(i) + ".dat");
+      tmp.touch("f" + std::to_string(i) + ".dat", STAMP);
+    }
+    tmp.touch(".", STAMP);
+    top.touch(".", STAMP);
   }
 };
 
