@@ -79,25 +79,20 @@ void format_entry(const FILEFINDBUF& found, DirEntry& entry) {
   put_name_text(entry, parts.name, parts.extension);
 
   uint64_t size = found.cbFile;
-  switch (found.attrFile & SEARCH_ATTRIBUTES) {
-    case FILE_HIDDEN:
-    case FILE_SYSTEM:
-    case FILE_HIDDEN | FILE_SYSTEM:
-      entry.category = CAT_HIDDEN_SYSTEM;
-      entry.name_attr = 0x0E;
-      entry.size_attr = 0x02;
-      break;
-    case FILE_DIRECTORY:
-    case FILE_DIRECTORY | FILE_HIDDEN:
-      entry.category = CAT_DIRECTORY;
-      entry.name_attr = 0x0F;
-      entry.size_attr = 0x0F;
-      break;
-    default:
-      entry.category = CAT_FILE;
-      entry.name_attr = 0x0B;
-      entry.size_attr = 0x02;
-      break;
+  // An entry with the directory bit is a directory whatever else it carries: the system's own
+  // hidden and system directories (the recycle bin, the junctions of a user's profile) too.
+  if (found.attrFile & FILE_DIRECTORY) {
+    entry.category = CAT_DIRECTORY;
+    entry.name_attr = 0x0F;
+    entry.size_attr = 0x0F;
+  } else if (found.attrFile & (FILE_HIDDEN | FILE_SYSTEM)) {
+    entry.category = CAT_HIDDEN_SYSTEM;
+    entry.name_attr = 0x0E;
+    entry.size_attr = 0x02;
+  } else {
+    entry.category = CAT_FILE;
+    entry.name_attr = 0x0B;
+    entry.size_attr = 0x02;
   }
   if (entry.category == CAT_DIRECTORY)
     put_text(entry.size_text, DIR_TEXT);

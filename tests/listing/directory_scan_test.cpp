@@ -18,12 +18,12 @@ TEST(DirectoryScan, KindsColoursAndTexts) {
       {"A.C", 0x01, 5},          {"CONFIG.SYS", 0x06, 1000000000},
       {"HIDDEN", 0x03, 7},       {"SUB", 0x10, 0},
       {"HIDDIR", 0x12, 0},       {"SYSDIR", 0x14, 4096},
-      {"X.Y", 0x04, 4294967296},
+      {"X.Y", 0x04, 4294967296}, {"BIN", 0x16, 4096},
   };
   ScanResult scan = scan_directory(request_of("C:\\OS2\\*.*"));
   uint64_t used = scan.bytes_used;
-  ASSERT_EQ(entry_count, 11u);  // with "." and ".."
-  EXPECT_EQ(used, 1234u + 999999999u + 5 + 1000000000u + 7 + 4096 + 4294967296u);
+  ASSERT_EQ(entry_count, 12u);  // with "." and ".."
+  EXPECT_EQ(used, 1234u + 999999999u + 5 + 1000000000u + 7 + 4294967296u);
 
   struct Row {
     const char* name_text;
@@ -40,8 +40,10 @@ TEST(DirectoryScan, KindsColoursAndTexts) {
       {"HIDDEN     ", CAT_HIDDEN_SYSTEM, 0x0E, 0x02, "         7"},
       {"SUB        ", CAT_DIRECTORY, 0x0F, 0x0F, " <DIR>"},
       {"HIDDIR     ", CAT_DIRECTORY, 0x0F, 0x0F, " <DIR>"},
-      {"SYSDIR     ", CAT_FILE, 0x0B, 0x02, "     4,096"},
+      // The directory bit makes a directory whatever else the entry carries.
+      {"SYSDIR     ", CAT_DIRECTORY, 0x0F, 0x0F, " <DIR>"},
       {"X       .Y ", CAT_HIDDEN_SYSTEM, 0x0E, 0x02, "    4,096M"},
+      {"BIN        ", CAT_DIRECTORY, 0x0F, 0x0F, " <DIR>"},
   };
   for (uint32_t i = 0; i < entry_count; ++i) {
     const DirEntry& e = entry_table[i];

@@ -81,6 +81,40 @@ TEST(ListingScreens, PagesAndTheSummaryRow) {
   }
 }
 
+// The system's own directories carry the hidden and system bits besides the directory bit (the
+// recycle bin; the junctions of a user's profile carry the system bit alone): each is listed as
+// a directory, white and with <DIR>, among the directories, and adds nothing to the bytes used.
+TEST(ListingScreens, EveryEntryWithTheDirectoryBitIsADirectory) {
+  Listing fake(0, 6);
+  fake.drives.drives[3].root.children = {
+      {"$RECYCLE.BIN", FILE_DIRECTORY | FILE_HIDDEN | FILE_SYSTEM},
+      {"PAGEFILE.SYS", FILE_HIDDEN | FILE_SYSTEM, 4096},
+      {"SENDTO", FILE_DIRECTORY | FILE_SYSTEM},
+      {"README.TXT", 0, 100},
+  };
+  EXPECT_EQ(fake.run(), EXIT_LISTED);
+  expect_screen(
+      fake,
+      {
+          {
+              "C:\\*.*                                                Free: 640k  3-07-89  1:07p",
+              "PAGEFILE.SYS     4,096  3-07-89  1:07p ││ $RECYCLE.BIN <DIR>      3-07-89  1:07p",
+              "SENDTO       <DIR>      3-07-89  1:07p ││ README  .TXT       100  3-07-89  1:07p",
+              "Bytes Used:      4,196  in   4 Files.    Bytes Free:           0  of           0",
+              "",
+              "",
+          },
+          {
+              "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSFFFFFFFFFFFFFFFFFFFFFFFFFDDDDDDDDDDDDDDD",
+              "yyyyyyyyyyyygggggggggg bbbbbbbbbbbbbbb rr WWWWWWWWWWWWWWWWWW     bbbbbbbbbbbbbbb",
+              "WWWWWWWWWWW WWWWWW     bbbbbbbbbbbbbbb rr ccccccccccccgggggggggg bbbbbbbbbbbbbbb",
+              "RRRRRRRRRRRRNNNNNNNNNNRRRRRNNNRRRRRRRRRRRRRRRRRRRRRRRRNNNNNNNNNNRRRRRRNNNNNNNNNN",
+              "................................................................................",
+              "................................................................................",
+          },
+      });
+}
+
 TEST(ListingScreens, TitleOnlyWhenThereAreEntries) {
   Listing none(0);
   none.run();
