@@ -1,5 +1,18 @@
 #include "options.h"
 
+#include <algorithm>
+
+namespace {
+
+// A slash and one or two letters: a switch as cmd's commands take them (dir /p, dir /ad).
+bool is_switch(std::string_view argument) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  return argument.size() >= 2 && argument.size() <= 3 && argument[0] == '/' &&
+         std::all_of(argument.begin() + 1, argument.end(), letter);
+}
+
+}  // namespace
+
 CommandLine read_command_line(const std::vector<std::string>& arguments, ShellConvention shell) {
   CommandLine line;
   size_t first = 0;
@@ -23,9 +36,18 @@ CommandLine read_command_line(const std::vector<std::string>& arguments, ShellCo
       return line;
     }
   }
+  const bool windows = shell == ShellConvention::windows;
+  if (windows && first == 0 && !arguments.empty() && is_switch(arguments[0])) {
+    line.action = CommandLine::Action::refuse_switch;
+    line.refused = arguments[0];
+    return line;
+  }
   if (first < arguments.size()) {
     line.argument = arguments[first];
     line.ignored = arguments.size() - first - 1;
+    line.ignored_switch =
+        windows && std::any_of(arguments.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                               arguments.end(), is_switch);
   }
   return line;
 }
@@ -114,11 +136,18 @@ std::string_view version_text() {
          "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
-std::string_view ignored_arguments_hint(ShellConvention shell) {
+std::string_view ignored_arguments_hint(ShellConvention shell, bool switches) {
+  if (switches) return "corvane takes no switches; /? gives its help";
   // What makes further arguments: in a POSIX shell a pattern it expanded; in cmd and PowerShell,
   // which pass patterns on as typed, a name with spaces left unquoted, or more than one name.
   return shell == ShellConvention::windows
              ? "corvane lists one name or pattern; quote a name with spaces: corvane \"My "
                "Documents\""
              : "quote a pattern to pass it whole: corvane '*.H'";
+}
+
+std::string switch_refusal(std::string_view refused) {
+  return "unknown switch '" + std::string(refused) +
+         "' (corvane takes no switches; /? gives its help; \\" + std::string(refused.substr(1)) +
+         " names a folder)";
 }

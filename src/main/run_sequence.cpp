@@ -50,13 +50,15 @@ ExitStatus run_program(const std::vector<std::string>& arguments) {
     case CommandLine::Action::refuse:
       return refuse("unknown option '" + cp437_from_host(line.refused) +
                     "' (try --help; write -- before a name that starts with -)");
+    case CommandLine::Action::refuse_switch: return refuse(switch_refusal(line.refused));
     case CommandLine::Action::list: break;
   }
   ExitStatus status = run_sequence(line.argument);
   if (line.ignored > 0)
     DosPutMessage("corvane: " + std::to_string(line.ignored) +
                   (line.ignored == 1 ? " further argument" : " further arguments") + " ignored (" +
-                  std::string(ignored_arguments_hint(shell_convention())) + ")");
+                  std::string(ignored_arguments_hint(shell_convention(), line.ignored_switch)) +
+                  ")");
   return status;
 }
 

@@ -195,6 +195,80 @@ TEST(RunSequence, WindowsUsersAskForHelpWithSlashQuestionMark) {
   }
 }
 
+TEST(RunSequence, SwitchesOfCmdsCommandsAreRefusedOnWindows) {
+  // dir's habits, /p and /ad, as the name to list: refused before anything is drawn, with the
+  // way to help and to a folder of that name. Elsewhere /p is a path; after --, a name.
+  struct Row {
+    ShellConvention shell;
+    std::vector<std::string> arguments;
+    ExitStatus status;
+    std::vector<std::string> searched;
+    std::vector<std::string> messages;
+  };
+  const std::string P =
+      "corvane: unknown switch '/p' (corvane takes no switches; /? gives its "
+      "help; \\p names a folder)";
+  const Row rows[] = {
+      {ShellConvention::windows, {"/p"}, EXIT_REFUSED, {}, {P}},
+      {ShellConvention::windows, {"/p", "C:\\"}, EXIT_REFUSED, {}, {P}},
+      {ShellConvention::windows,
+       {"/AD"},
+       EXIT_REFUSED,
+       {},
+       {"corvane: unknown switch '/AD' (corvane takes no switches; /? gives its help; \\AD "
+        "names a folder)"}},
+      {ShellConvention::windows, {"/"}, EXIT_LISTED, {"C:/*.*"}, {}},
+      {ShellConvention::windows,
+       {"/abc"},
+       EXIT_REFUSED,
+       {"C:/abc\\*.*"},
+       {"corvane: C:\\ABC\\: no such directory"}},
+      {ShellConvention::windows,
+       {"/a1"},
+       EXIT_REFUSED,
+       {"C:/a1\\*.*"},
+       {"corvane: C:\\A1\\: no such directory"}},
+      {ShellConvention::windows,
+       {"--", "/p"},
+       EXIT_REFUSED,
+       {"C:/p\\*.*"},
+       {"corvane: C:\\P\\: no such directory"}},
+      // The switch after the name: the name is listed, and the line about what was ignored says
+      // why.
+      {ShellConvention::windows,
+       {"C:\\", "/s"},
+       EXIT_LISTED,
+       {"C:\\*.*"},
+       {"corvane: 1 further argument ignored (corvane takes no switches; /? gives its help)"}},
+      {ShellConvention::windows,
+       {"C:\\", "*.txt", "/w"},
+       EXIT_LISTED,
+       {"C:\\*.*"},
+       {"corvane: 2 further arguments ignored (corvane takes no switches; /? gives its help)"}},
+      {ShellConvention::posix,
+       {"/p"},
+       EXIT_REFUSED,
+       {"C:/p\\*.*"},
+       {"corvane: C:\\P\\: no such directory"}},
+      {ShellConvention::posix,
+       {"/", "/s"},
+       EXIT_LISTED,
+       {"C:/*.*"},
+       {"corvane: 1 further argument ignored (quote a pattern to pass it whole: corvane '*.H')"}},
+  };
+  for (const Row& row : rows) {
+    FakePlatform fake;
+    fake.system.shell = row.shell;
+    SCOPED_TRACE(row.arguments.back());
+    EXPECT_EQ(run_program(row.arguments), row.status);
+    EXPECT_EQ(fake.drives.searched, row.searched);
+    EXPECT_EQ(fake.system.messages, row.messages);
+    if (row.searched.empty()) {
+      EXPECT_EQ(screen_state().draw_count, 0u);
+    }
+  }
+}
+
 TEST(RunSequence, ACurrentDirectoryOnNoDriveIsRefusedUnlessTheArgumentNamesOne) {
   // Windows answers drive 0 when the working directory is a network path (\\server\share),
   // which PowerShell allows: the search specification would start with "@:".

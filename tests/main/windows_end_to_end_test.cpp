@@ -676,6 +676,22 @@ TEST(WindowsTextMode, HelpAndHintsForCmdAndPowerShell) {
                            "a name with spaces: corvane \"My Documents\")"),
             std::string::npos)
       << split.err;
+  // dir's switches are not corvane's: alone, refused with nothing listed; after the name, the
+  // name is listed and the line about the switch says so.
+  Outcome paged = run_corvane(tmp.path(), L"/p", CP_UTF8);
+  EXPECT_EQ(paged.status, 2u);
+  EXPECT_EQ(paged.out, "");
+  EXPECT_NE(paged.err.find("corvane: unknown switch '/p' (corvane takes no switches; /? gives its "
+                           "help; \\p names a folder)"),
+            std::string::npos)
+      << paged.err;
+  Outcome wide_listing = run_corvane(tmp.path(), L"\"My Documents\" /w", CP_UTF8);
+  EXPECT_EQ(wide_listing.status, 0u);
+  EXPECT_NE(wide_listing.out.find("LETTER  .TXT"), std::string::npos) << wide_listing.out;
+  EXPECT_NE(wide_listing.err.find("1 further argument ignored (corvane takes no switches; /? "
+                                  "gives its help)"),
+            std::string::npos)
+      << wide_listing.err;
 }
 
 // Paths as Windows users paste them: in the extended and device forms, a network path, longer
