@@ -74,12 +74,12 @@ std::string_view argument_examples(ShellConvention shell) {
          "                              quote it, so the shell passes it whole\n";
 }
 
-// The options; for cmd and PowerShell, /? among them, as Windows users ask for help.
+// The options; for cmd and PowerShell, /? and -? among them, as Windows users ask for help.
 std::string_view option_lines(ShellConvention shell) {
   if (shell == ShellConvention::windows)
-    return "  /?, -h, --help  show this text and exit\n"
-           "      --version   show the version and exit\n"
-           "  --              end of options: corvane -- --notes lists --notes\n";
+    return "  /?, -?, -h, --help  show this text and exit\n"
+           "          --version   show the version and exit\n"
+           "  --                  end of options: corvane -- --notes lists --notes\n";
   return "  -h, --help     show this text and exit\n"
          "      --version  show the version and exit\n"
          "  --             end of options: corvane -- --notes lists --notes\n";
@@ -95,13 +95,24 @@ std::string_view output_and_status(ShellConvention shell) {
            "\n"
            "Exit status: 0 after a complete listing, 1 after Escape or when the program\n"
            "reading the output stops reading (more quit with q), 2 when the argument, the\n"
-           "directory or the console is refused or could not be reached or read.\n";
+           "directory or the console is refused or could not be reached or read, or the\n"
+           "output could not be written (a full disk).\n";
   return "In a pipe or a file the listing is written as plain text. On a terminal it\n"
          "waits for a key at each full page, even with TERM dumb or unset; when standard\n"
          "output is a pipe or a file, nothing waits.\n"
          "\n"
          "Exit status: 0 after a complete listing, 1 after Escape, 2 when the argument,\n"
-         "the directory or the screen is refused or could not be reached or read.\n";
+         "the directory or the screen is refused or could not be reached or read, or the\n"
+         "output could not be written (a full disk).\n";
+}
+
+// The end of the keys' paragraph, the keys that end the program at once: on Windows Ctrl+Break
+// does what Ctrl+C does.
+std::string_view ending_keys(ShellConvention shell) {
+  if (shell == ShellConvention::windows)
+    return "after); Escape ends the listing with \"Aborted\"; Ctrl+C or Ctrl+Break ends\n"
+           "the program.\n";
+  return "after); Escape ends the listing with \"Aborted\"; Ctrl+C ends the program.\n";
 }
 
 }  // namespace
@@ -120,9 +131,8 @@ std::string usage_text(ShellConvention shell) {
          std::string(option_lines(shell)) +
          "\n"
          "Keys, when the bottom row says \"Press any key to continue\": a key shows the\n"
-         "next page (a cursor or function key counts twice: it also answers the pause\n"
-         "after); Escape ends the listing with \"Aborted\"; Ctrl+C ends the program.\n" +
-         std::string(output_and_status(shell)) +
+         "next page (a cursor or function key counts twice: it also answers the pause\n" +
+         std::string(ending_keys(shell)) + "\n" + std::string(output_and_status(shell)) +
          "\n"
          "Report bugs to: " CORVANE_BUG_REPORTS "\n";
 }

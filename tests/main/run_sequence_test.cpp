@@ -112,6 +112,9 @@ TEST(RunSequence, OptionsComeBeforeTheName) {
 }
 
 TEST(RunSequence, HelpAndHintsInTheWaysOfTheUsersShell) {
+  // Where the hosts agree, the same words: a write that fails is a failure too.
+  const std::string FULL_DISK =
+      "could not be reached or read, or the\n\routput could not be written (a full disk).\n\r";
   struct Row {
     ShellConvention shell;
     std::vector<std::string> in_help;
@@ -121,8 +124,8 @@ TEST(RunSequence, HelpAndHintsInTheWaysOfTheUsersShell) {
   const Row rows[] = {
       {ShellConvention::posix,
        {"corvane 'My Projects'", "corvane /usr/lib", "corvane '*.TXT'", "TERM dumb or unset",
-        "  -h, --help"},
-       {"/?"},
+        "  -h, --help", "Ctrl+C ends the program.", FULL_DISK},
+       {"/?", "-?", "Ctrl+Break"},
        "corvane: 1 further argument ignored (quote a pattern to pass it whole: corvane '*.H')"},
       // cmd takes 'My Documents' as two arguments, 'My and Documents', and passes a pattern on
       // as typed, quotes and all, so that *.txt *.md are two arguments, not a name with spaces.
@@ -130,8 +133,8 @@ TEST(RunSequence, HelpAndHintsInTheWaysOfTheUsersShell) {
       // Escape does.
       {ShellConvention::windows,
        {"corvane \"My Documents\"", "corvane C:\\Windows ",
-        "corvane D: ", "corvane C:\\Windows\\*.EXE", "no quotes", "  /?, -h, --help", "CR LF",
-        "1 after Escape or when the program"},
+        "corvane D: ", "corvane C:\\Windows\\*.EXE", "no quotes", "  /?, -?, -h, --help", "CR LF",
+        "1 after Escape or when the program", "Ctrl+C or Ctrl+Break ends", FULL_DISK},
        {"'", "TERM", "terminal"},
        "corvane: 1 further argument ignored (corvane lists one name or pattern; quote a name "
        "with spaces: corvane \"My Documents\")"},

@@ -1,7 +1,7 @@
 # Installs the Windows build as its ZIP holds it, into a directory of its own, and checks what
 # is there: corvane.exe, the README for Windows users as README.txt, the licence, and no other
-# README; the text files with CR LF line ends. Run as cmake -DBUILD=<build dir>
-# -DSOURCE=<source dir> -DPLACE=<empty dir> -P this.
+# README; the text files with CR LF line ends; the README no wider than it is wrapped. Run as
+# cmake -DBUILD=<build dir> -DSOURCE=<source dir> -DPLACE=<empty dir> -P this.
 file(REMOVE_RECURSE ${PLACE})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PLACE}
                 RESULT_VARIABLE failed OUTPUT_QUIET)
@@ -28,4 +28,12 @@ foreach(pair "README.txt;doc/README-windows.txt" "LICENSE;LICENSE")
     message(FATAL_ERROR "${held_name} is not ${source_name} with lines ended by CR LF")
   endif()
 endforeach()
+# The README as wide as it is wrapped at, 93 columns: no line runs on past the others where an
+# editor does not wrap.
+file(READ ${SOURCE}/doc/README-windows.txt readme)
+string(REPEAT "[^\n]" 94 too_wide)
+string(REGEX MATCH "${too_wide}[^\n]*" wide_line "${readme}")
+if(wide_line)
+  message(FATAL_ERROR "README.txt has a line wider than 93 columns: ${wide_line}")
+endif()
 file(REMOVE_RECURSE ${PLACE})
