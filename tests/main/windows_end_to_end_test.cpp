@@ -372,6 +372,27 @@ class AttachedConsole {
   AttachedConsole& operator=(const AttachedConsole&) = delete;
 
   HANDLE output() const { return output_; }
+  // Puts a key's press and release in the console's input, as the console would for a key.
+  bool press(WORD vk, wchar_t ch, DWORD state) const {
+    HANDLE input =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (input == INVALID_HANDLE_VALUE) return false;
+    INPUT_RECORD records[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      records[i].EventType = KEY_EVENT;
+      KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+      key.bKeyDown = i == 0;
+      key.wRepeatCount = 1;
+      key.wVirtualKeyCode = vk;
+      key.uChar.UnicodeChar = ch;
+      key.dwControlKeyState = state;
+    }
+    DWORD written = 0;
+    const bool pressed = WriteConsoleInputW(input, records, 2, &written) && written == 2;
+    CloseHandle(input);
+    return pressed;
+  }
   // The buffer's cells, a row of characters and a row of attribute letters for each row.
   std::vector<std::wstring> cells() const {
     CONSOLE_SCREEN_BUFFER_INFO info;
@@ -468,6 +489,33 @@ TEST_F(WineEndToEnd, ConsoleWindowResizesRepaintTheScreenToFit) {
   tmux.send("Escape");
   close_console(tmux, fixture);
   EXPECT_EQ(wait_for_note(fixture.notes, L"rc"), "1\n");
+}
+
+TEST_F(WineEndToEnd, ControlBreakAsAKeyEndsTheProgramAsControlCDoes) {
+  HANDLE own = CreateFileW(L"CONOUT$", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  if (own != INVALID_HANDLE_VALUE) {
+    CloseHandle(own);
+    GTEST_SKIP() << "the test takes the program's console and must have none of its own";
+  }
+  Fixture fixture;
+  fixture.many_files(60);
+  const std::wstring name = L"CVBREAK" + std::to_wstring(GetCurrentProcessId()) + L".EXE";
+  std::wstring program = fixture.notes.at(name);
+  ASSERT_TRUE(CopyFileW(wide(BINARY).c_str(), program.c_str(), TRUE));
+  WineTmux tmux(unix_path(fixture.dir));
+  start(tmux, fixture, "", "", unix_path(program));
+  ASSERT_TRUE(tmux.wait_for_text("Press any key to continue", fixture.notes));
+  {
+    // Some consoles hand Ctrl+Break over as this key alone, with no control event; with the
+    // Ctrl flag, Wine's console would signal the event itself.
+    AttachedConsole console(name);
+    ASSERT_NE(console.output(), INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(console.press(VK_CANCEL, 0, 0));
+  }
+  EXPECT_EQ(wait_for_note(fixture.notes, L"rc"), std::to_string(0xC000013A & 0xFF) + "\n");
+  wait_for_note(fixture.notes, L"after");
+  EXPECT_EQ(read_text(fixture.notes.at(L"before")), read_text(fixture.notes.at(L"after")));
 }
 
 // What a run of corvane.exe wrote and how it ended.

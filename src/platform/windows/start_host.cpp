@@ -14,6 +14,7 @@
 #include "own_console.h"
 #include "system.h"
 #include "text_display.h"
+#include "threads.h"
 #include "win32.h"
 
 namespace {
@@ -36,8 +37,11 @@ HandOver<ConsoleParts>& console_hand_over = *new HandOver<ConsoleParts>;
 
 // Gives the console back and ends the program as Windows ends one on Ctrl+C, on whichever
 // thread; a paint in progress on the program's thread is finished first (the display waits
-// for it), and nothing is painted after.
+// for it), and nothing is painted after. The first to come ends the process: one that comes
+// while it gives the console back (Ctrl+Break as a key and as a signal) waits for that end.
 [[noreturn]] void end_on_control_c() {
+  static Mutex& ending = *new Mutex;
+  ending.lock();
   if (std::optional<ConsoleParts> parts = console_hand_over.take_for_handler()) {
     if (parts->keyboard) parts->keyboard->restore();
     parts->display->restore();

@@ -425,6 +425,13 @@ TEST(WindowsConsoleKeys, ControlCAsAKeyWhereTheConsoleDoesNotSignalIt) {
   EXPECT_FALSE(control_c_is_a_key(false, false, 0));
 }
 
+TEST(WindowsConsoleKeys, ControlBreakIsNoKeyToPageOn) {
+  EXPECT_TRUE(is_control_break(key(VK_CANCEL, 3, LEFT_CTRL_PRESSED)));
+  EXPECT_TRUE(is_control_break(key(VK_CANCEL, 0)));
+  EXPECT_FALSE(is_control_break(key(VK_CANCEL, 0, LEFT_CTRL_PRESSED, false)));
+  EXPECT_TRUE(keys_from_event(key(VK_CANCEL, 3, LEFT_CTRL_PRESSED)).empty());
+}
+
 TEST(WindowsControlHandOver, TheConsoleGoesToOneThreadOnly) {
   struct Parts {
     int id = 0;

@@ -79,7 +79,8 @@ KBDKEYINFO key_of(const KEY_EVENT_RECORD& event) {
 
 std::deque<KBDKEYINFO> keys_from_event(const KEY_EVENT_RECORD& event) {
   std::deque<KBDKEYINFO> keys;
-  if (!event.bKeyDown || modifier_only(event.wVirtualKeyCode)) return keys;
+  if (!event.bKeyDown || modifier_only(event.wVirtualKeyCode) || is_control_break(event))
+    return keys;
   // A character beyond the first plane comes as two halves: one key, from the first.
   if (event.uChar.UnicodeChar >= 0xDC00 && event.uChar.UnicodeChar < 0xE000) return keys;
   keys.assign(event.wRepeatCount == 0 ? 1 : event.wRepeatCount, key_of(event));
@@ -89,6 +90,10 @@ std::deque<KBDKEYINFO> keys_from_event(const KEY_EVENT_RECORD& event) {
 bool is_control_c(const KEY_EVENT_RECORD& event) {
   const bool ctrl = (event.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
   return event.bKeyDown && ctrl && event.wVirtualKeyCode == 'C';
+}
+
+bool is_control_break(const KEY_EVENT_RECORD& event) {
+  return event.bKeyDown && event.wVirtualKeyCode == VK_CANCEL;
 }
 
 bool control_c_is_a_key(bool mode_set, bool found_known, DWORD found_mode) {
@@ -129,9 +134,10 @@ uint16_t ConsoleKeyboard::char_in(KBDKEYINFO* key) {
     for (DWORD i = 0; i < count; ++i) {
       if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) buffer_changed = true;
       if (records[i].EventType != KEY_EVENT) continue;
-      if (control_c_key_ && on_control_c_ && is_control_c(records[i].Event.KeyEvent))
+      const KEY_EVENT_RECORD& event = records[i].Event.KeyEvent;
+      if (on_control_c_ && (is_control_break(event) || (control_c_key_ && is_control_c(event))))
         on_control_c_();
-      std::deque<KBDKEYINFO> keys = keys_from_event(records[i].Event.KeyEvent);
+      std::deque<KBDKEYINFO> keys = keys_from_event(event);
       keys_.insert(keys_.end(), keys.begin(), keys.end());
     }
     if (buffer_changed && watch_) watch_(true);

@@ -20,6 +20,10 @@ std::deque<KBDKEYINFO> keys_from_event(const KEY_EVENT_RECORD& event);
 // Whether a key event is Ctrl+C.
 bool is_control_c(const KEY_EVENT_RECORD& event);
 
+// Whether a key event is Ctrl+Break (VK_CANCEL), which some consoles hand over as a key and
+// signal no control event for. It gives no key.
+bool is_control_break(const KEY_EVENT_RECORD& event);
+
 // Whether Ctrl+C reaches the program as a key rather than as the console's signal: when the
 // input mode in force lacks ENABLE_PROCESSED_INPUT. mode_set says whether the keyboard's own
 // mode (which has it) was set; otherwise the mode found is in force, where it could be read
@@ -31,7 +35,8 @@ bool control_c_is_a_key(bool mode_set, bool found_known, DWORD found_mode);
 // goes. Keys are read with ReadConsoleInputW, which takes every key event as it comes whatever
 // the mode (line input and echo are the modes of ReadConsole and ReadFile), so a console that
 // refuses the mode still gives keys; where Ctrl+C then arrives as a key, it is handed to
-// on_control_c, which ends the program as the signal would.
+// on_control_c, which ends the program as the signal would. So is Ctrl+Break, in whichever
+// mode it arrives as a key.
 class ConsoleKeyboard : public Keyboard {
  public:
   // Told, while a key is awaited, that the console window may have changed its size: true at a
