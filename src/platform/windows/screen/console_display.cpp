@@ -73,8 +73,9 @@ void ConsoleDisplay::teletype(std::string_view text, const ScreenState& screen) 
         c == '\n' || c == '\r' ? static_cast<wchar_t>(c) : static_cast<wchar_t>(CP437_GLYPHS[ch]);
   }
   DWORD written = 0;
-  if (!wide.empty() &&
-      !WriteConsoleW(output_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr))
+  if (wide.empty()) return;
+  wrote_text_ = true;
+  if (!WriteConsoleW(output_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr))
     failure_ = GetLastError();
 }
 
@@ -223,8 +224,10 @@ void ConsoleDisplay::restore() {
   if (restored_) return;
   restored_ = true;
   CONSOLE_SCREEN_BUFFER_INFO now;
-  if (painted_ && GetConsoleScreenBufferInfo(output_, &now) && now.dwCursorPosition.X != 0) {
-    // The prompt that follows gets a line of its own.
+  if ((painted_ || wrote_text_) && GetConsoleScreenBufferInfo(output_, &now) &&
+      now.dwCursorPosition.X != 0) {
+    // The prompt that follows gets a line of its own, after the screen or after the text
+    // written before it (Ctrl+C while "Reading..." shows).
     DWORD written = 0;
     WriteConsoleW(output_, L"\r\n", 2, &written, nullptr);
   }

@@ -56,7 +56,8 @@ class ConsoleDisplay : public Display {
   // Why a write to the console failed, the first time one did; 0 while none has.
   DWORD failure() const { return failure_; }
   // Gives the console back: the cursor where the program left it (at the start of the next row
-  // when not at column 0), shown as it was, the output mode as it was.
+  // when the program wrote there and left it not at column 0), shown as it was, the output mode
+  // as it was.
   void restore();
 
  private:
@@ -85,6 +86,7 @@ class ConsoleDisplay : public Display {
   bool mode_set_ = false;                // the output mode was changed, and is to be put back
   const ScreenState* screen_ = nullptr;  // the screen last shown
   bool painted_ = false;
+  bool wrote_text_ = false;           // teletype text went to the console before the first frame
   COORD origin_{0, 0};                // the buffer cell of the shown part's top left
   SMALL_RECT covered_{0, 0, -1, -1};  // the buffer cells the shown part took when last painted
   int window_rows_ = 0;               // the window's size when the screen was placed
