@@ -289,45 +289,6 @@ TEST_F(WineEndToEnd, EscapeAbortsAndControlCRestoresTheConsole) {
   EXPECT_EQ(read_text(fixture.notes.at(L"before")), read_text(fixture.notes.at(L"after")));
 }
 
-TEST_F(WineEndToEnd, ControlCDuringASlowReadLeavesThePromptALineOfItsOwn) {
-#ifndef CORVANE_SLOW_STAT_SHIM
-  GTEST_SKIP() << "no C compiler of the host made the slow file system";
-#else
-  // 10,000 entries, each of whose metadata Wine reads in a millisecond: some seconds of
-  // "Reading...", long enough to press Ctrl+C while the count shows.
-  Fixture fixture;
-  ASSERT_EQ(run_host_shell("cd " + quote(unix_path(fixture.dir)) +
-                           " && seq 10000 | sed 's/.*/F&.DAT/' | xargs touch"),
-            0);
-  WineTmux tmux(unix_path(fixture.dir));
-  start(tmux, fixture, "",
-        "export LD_PRELOAD=" + quote(CORVANE_SLOW_STAT_SHIM) + " SLOW_STAT_US=1000");
-  ASSERT_TRUE(tmux.wait_for_text("Reading... ", fixture.notes));
-  tmux.send("C-c");
-  EXPECT_EQ(wait_for_note(fixture.notes, L"rc"), std::to_string(0xC000013A & 0xFF) + "\n");
-  wait_for_note(fixture.notes, L"after");
-  // The title, the count where the cursor was (and the ^C of a terminal that echoes it), and
-  // the shell's prompt on the row below.
-  const std::regex count(R"(Reading\.\.\. [0-9,]+(\^C)?)");
-  bool prompt_below = false;
-  EXPECT_TRUE(eventually(
-      [&] {
-        std::vector<std::string> text = tmux.text(fixture.notes);
-        for (size_t row = 1; row + 1 < text.size(); ++row)
-          if (std::regex_match(text[row], count) && text[row - 1] == "Corvane Program 1.0")
-            prompt_below = text[row + 1].starts_with("$");
-        return prompt_below;
-      },
-      WAIT_SECONDS));
-  if (!prompt_below) {
-    std::string screen;
-    for (const std::string& row : tmux.text(fixture.notes)) screen += row + "\n";
-    ADD_FAILURE() << screen;
-  }
-  EXPECT_EQ(read_text(fixture.notes.at(L"before")), read_text(fixture.notes.at(L"after")));
-#endif
-}
-
 TEST_F(WineEndToEnd, AloneOnItsConsoleItWaitsForAKeyBeforeTheWindowCloses) {
   // As when Explorer starts it: the listing, or "Aborted", stays readable until a key; then the
   // console is as it would have been without the wait.
@@ -528,6 +489,66 @@ TEST_F(WineEndToEnd, ConsoleWindowResizesRepaintTheScreenToFit) {
   tmux.send("Escape");
   close_console(tmux, fixture);
   EXPECT_EQ(wait_for_note(fixture.notes, L"rc"), "1\n");
+}
+
+TEST_F(WineEndToEnd, ControlCOrBreakDuringASlowReadLeavesThePromptALineOfItsOwn) {
+#ifndef CORVANE_SLOW_STAT_SHIM
+  GTEST_SKIP() << "no C compiler of the host made the slow file system";
+#else
+  HANDLE own = CreateFileW(L"CONOUT$", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  if (own != INVALID_HANDLE_VALUE) {
+    CloseHandle(own);
+    GTEST_SKIP() << "the test takes the program's console and must have none of its own";
+  }
+  // Ctrl+C as the console's signal; Ctrl+Break as a key alone, as some consoles give it, which
+  // no pause is there to read.
+  for (const bool as_key : {false, true}) {
+    SCOPED_TRACE(as_key ? "Ctrl+Break as a key" : "Ctrl+C");
+    // 10,000 entries, each of whose metadata Wine reads in a millisecond: some seconds of
+    // "Reading...", long enough to press the key while the count shows.
+    Fixture fixture;
+    ASSERT_EQ(run_host_shell("cd " + quote(unix_path(fixture.dir)) +
+                             " && seq 10000 | sed 's/.*/F&.DAT/' | xargs touch"),
+              0);
+    const std::wstring name = L"CVSLOW" + std::to_wstring(GetCurrentProcessId()) + L".EXE";
+    std::wstring program = fixture.notes.at(name);
+    ASSERT_TRUE(CopyFileW(wide(BINARY).c_str(), program.c_str(), TRUE));
+    WineTmux tmux(unix_path(fixture.dir));
+    start(tmux, fixture, "",
+          "export LD_PRELOAD=" + quote(CORVANE_SLOW_STAT_SHIM) + " SLOW_STAT_US=1000",
+          unix_path(program));
+    ASSERT_TRUE(tmux.wait_for_text("Reading... ", fixture.notes));
+    if (as_key) {
+      AttachedConsole console(name);
+      ASSERT_NE(console.output(), INVALID_HANDLE_VALUE);
+      ASSERT_TRUE(console.press(VK_CANCEL, 0, 0));
+    } else {
+      tmux.send("C-c");
+    }
+    EXPECT_EQ(wait_for_note(fixture.notes, L"rc"), std::to_string(0xC000013A & 0xFF) + "\n");
+    wait_for_note(fixture.notes, L"after");
+    // The title, the count where the cursor was (and the ^C of a terminal that echoes it), and
+    // the shell's prompt on the row below.
+    const std::regex count(R"(Reading\.\.\. [0-9,]+(\^C)?)");
+    bool prompt_below = false;
+    EXPECT_TRUE(eventually(
+        [&] {
+          std::vector<std::string> text = tmux.text(fixture.notes);
+          for (size_t row = 1; row + 1 < text.size(); ++row)
+            if (std::regex_match(text[row], count) && text[row - 1] == "Corvane Program 1.0")
+              prompt_below = text[row + 1].starts_with("$");
+          return prompt_below;
+        },
+        WAIT_SECONDS));
+    if (!prompt_below) {
+      std::string screen;
+      for (const std::string& row : tmux.text(fixture.notes)) screen += row + "\n";
+      ADD_FAILURE() << screen;
+    }
+    EXPECT_EQ(read_text(fixture.notes.at(L"before")), read_text(fixture.notes.at(L"after")));
+  }
+#endif
 }
 
 TEST_F(WineEndToEnd, ControlBreakAsAKeyEndsTheProgramAsControlCDoes) {

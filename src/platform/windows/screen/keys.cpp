@@ -1,6 +1,9 @@
 #include "keys.h"
 
+#include <chrono>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 #include "cp437.h"
 #include "scan_codes.h"
@@ -109,9 +112,49 @@ ConsoleKeyboard::ConsoleKeyboard(HANDLE input, WindowWatch watch,
   const bool mode_set = SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
   restore_mode_ = mode_set && found_known;
   control_c_key_ = control_c_is_a_key(mode_set, found_known, saved_mode_);
+  if (on_control_c_) {
+    try {
+      watcher_.emplace([this] { watch_for_ending_keys(); });
+    } catch (const std::system_error&) {
+      // Without the thread such a key still ends the program, at the next pause.
+    }
+  }
 }
 
-ConsoleKeyboard::~ConsoleKeyboard() { restore(); }
+ConsoleKeyboard::~ConsoleKeyboard() {
+  restore();
+  watcher_.reset();
+}
+
+bool ConsoleKeyboard::ends_program(const KEY_EVENT_RECORD& event) const {
+  return on_control_c_ && (is_control_break(event) || (control_c_key_ && is_control_c(event)));
+}
+
+bool ConsoleKeyboard::ending_key_waiting() {
+  std::lock_guard lock(mutex_);
+  DWORD pending = 0;
+  if (restored_ || !GetNumberOfConsoleInputEvents(input_, &pending) || pending == 0) return false;
+  std::vector<INPUT_RECORD> records(pending);
+  DWORD count = 0;
+  if (!PeekConsoleInputW(input_, records.data(), pending, &count)) return false;
+  for (DWORD i = 0; i < count && i < pending; ++i)
+    if (records[i].EventType == KEY_EVENT && ends_program(records[i].Event.KeyEvent)) return true;
+  return false;
+}
+
+void ConsoleKeyboard::watch_for_ending_keys() {
+  // Soon enough after the key to seem at once; a look costs one query of the input.
+  constexpr auto LOOK_EVERY = std::chrono::milliseconds(100);
+  std::unique_lock held(watch_lock_);
+  while (!watch_stop_.wait_for(held, LOOK_EVERY, [this] { return watch_stopping_; })) {
+    held.unlock();
+    if (ending_key_waiting()) {
+      on_control_c_();
+      return;
+    }
+    held.lock();
+  }
+}
 
 uint16_t ConsoleKeyboard::char_in(KBDKEYINFO* key) {
   // Soon enough to follow a window being dragged to a new size; a check costs one query of the
@@ -135,8 +178,7 @@ uint16_t ConsoleKeyboard::char_in(KBDKEYINFO* key) {
       if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) buffer_changed = true;
       if (records[i].EventType != KEY_EVENT) continue;
       const KEY_EVENT_RECORD& event = records[i].Event.KeyEvent;
-      if (on_control_c_ && (is_control_break(event) || (control_c_key_ && is_control_c(event))))
-        on_control_c_();
+      if (ends_program(event)) on_control_c_();
       std::deque<KBDKEYINFO> keys = keys_from_event(event);
       keys_.insert(keys_.end(), keys.begin(), keys.end());
     }
@@ -148,6 +190,11 @@ uint16_t ConsoleKeyboard::char_in(KBDKEYINFO* key) {
 }
 
 void ConsoleKeyboard::restore() {
+  {
+    std::lock_guard stop(watch_lock_);
+    watch_stopping_ = true;
+  }
+  watch_stop_.notify_all();
   std::lock_guard lock(mutex_);
   if (restored_) return;
   restored_ = true;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include "backends.h"
 #include "threads.h"
@@ -36,7 +37,9 @@ bool control_c_is_a_key(bool mode_set, bool found_known, DWORD found_mode);
 // the mode (line input and echo are the modes of ReadConsole and ReadFile), so a console that
 // refuses the mode still gives keys; where Ctrl+C then arrives as a key, it is handed to
 // on_control_c, which ends the program as the signal would. So is Ctrl+Break, in whichever
-// mode it arrives as a key.
+// mode it arrives as a key. Such a key ends the program while no key is awaited too (during a
+// slow read): a thread of the keyboard's looks for one among the keys not yet read, a few
+// times a second, leaving them to be read.
 class ConsoleKeyboard : public Keyboard {
  public:
   // Told, while a key is awaited, that the console window may have changed its size: true at a
@@ -53,10 +56,17 @@ class ConsoleKeyboard : public Keyboard {
 
   uint16_t char_in(KBDKEYINFO* key) override;
   // Gives the input back in the mode it was found in, with the keys not read dropped. Safe on
-  // any thread; once it has run, char_in answers no more keys.
+  // any thread; once it has run, char_in answers no more keys and nothing looks at the input.
   void restore();
 
  private:
+  // Whether a key event ends the program (is handed to on_control_c).
+  bool ends_program(const KEY_EVENT_RECORD& event) const;
+  // Whether such a key is among those not yet read; it reads none of them.
+  bool ending_key_waiting();
+  // The watching thread's loop, until restore().
+  void watch_for_ending_keys();
+
   HANDLE input_;
   WindowWatch watch_;
   std::function<void()> on_control_c_;
@@ -66,4 +76,8 @@ class ConsoleKeyboard : public Keyboard {
   Mutex mutex_;
   std::atomic<bool> restored_{false};
   std::deque<KBDKEYINFO> keys_;
+  Mutex watch_lock_;
+  ConditionVariable watch_stop_;
+  bool watch_stopping_ = false;
+  std::optional<Thread> watcher_;  // last: joined first as the keyboard goes
 };
