@@ -69,6 +69,12 @@ class ZoneUnderTest {
                             .tm_isdst = got->dst ? 1 : 0,
                             .tm_gmtoff = got->utc_offset,
                             .tm_zone = nullptr};
+    if (got->local.year - 1900 == expected.tm_year && seen.tm_mon == expected.tm_mon &&
+        seen.tm_mday == expected.tm_mday && seen.tm_hour == expected.tm_hour &&
+        seen.tm_min == expected.tm_min && seen.tm_sec == expected.tm_sec &&
+        seen.tm_wday == expected.tm_wday && seen.tm_yday == expected.tm_yday &&
+        seen.tm_isdst == expected.tm_isdst && seen.tm_gmtoff == expected.tm_gmtoff)
+      return "";
     auto fields = [](const struct tm& tm) {
       return std::to_string(tm.tm_year + 1900LL) + "-" + std::to_string(tm.tm_mon + 1) + "-" +
              std::to_string(tm.tm_mday) + " " + std::to_string(tm.tm_hour) + ":" +
@@ -76,7 +82,6 @@ class ZoneUnderTest {
              std::to_string(tm.tm_wday) + " yday " + std::to_string(tm.tm_yday) + " dst " +
              std::to_string(tm.tm_isdst) + " offset " + std::to_string(tm.tm_gmtoff);
     };
-    if (fields(seen) == fields(expected)) return "";
     return at + fields(seen) + ", localtime_r " + fields(expected);
   }
 
@@ -104,18 +109,21 @@ std::vector<int64_t> times_to_check() {
   // Every twelve hours from 1800 to 2150, and each second around every transition among them.
   constexpr int64_t STEP = 12 * 3600;
   int64_t previous = -5364662400;  // 1800-01-01
+  std::pair<long, int> offset_before = ZoneUnderTest::reference_offset(previous);
   for (int64_t t = previous; t < 5680281600; previous = t, t += STEP) {
     times.push_back(t);
-    if (ZoneUnderTest::reference_offset(t) == ZoneUnderTest::reference_offset(previous)) continue;
+    std::pair<long, int> offset = ZoneUnderTest::reference_offset(t);
+    if (offset == offset_before) continue;
     int64_t before = previous, after = t;  // the change lies in (before, after]
     while (after - before > 1) {
       int64_t middle = before + (after - before) / 2;
-      if (ZoneUnderTest::reference_offset(middle) == ZoneUnderTest::reference_offset(previous))
+      if (ZoneUnderTest::reference_offset(middle) == offset_before)
         before = middle;
       else
         after = middle;
     }
     for (int64_t d = -3; d <= 3; ++d) times.push_back(after + d);
+    offset_before = offset;
   }
   // The packed date's first and last moments in every offset a zone can have.
   for (int64_t offset = -26 * 3600; offset <= 26 * 3600; offset += 900)
