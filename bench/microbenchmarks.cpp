@@ -1,10 +1,11 @@
-// Microbenchmarks of the hot pieces: short names, matching, grouped numbers, the sort and the
-// renderers.
+// Microbenchmarks of the hot pieces: short names, matching, grouped numbers, the sort, the
+// renderers and local time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <numeric>
 #include <random>
 #include <string>
@@ -13,6 +14,7 @@
 #include "directory_scan.h"
 #include "entry_text.h"
 #include "listing_order.h"
+#include "local_zone.h"
 #include "renderer.h"
 #include "short_names.h"
 #include "short_pattern.h"
@@ -121,6 +123,34 @@ void BM_TextLines(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(text_lines(s, Charset::utf8));
 }
 BENCHMARK(BM_TextLines);
+
+// Distinct times a second apart in a zone with daylight time, converted on several threads at
+// once, as the metadata readers convert them: the program's own conversion, and the C
+// library's, which takes its process-wide lock for each.
+constexpr const char* BENCH_ZONE = "Europe/Berlin";
+
+void BM_ZoneLocalTime(benchmark::State& state) {
+  static const TimeZone zone = read_time_zone(ZoneSettings{BENCH_ZONE, std::nullopt, false});
+  int64_t t = 1'000'000'000 + state.thread_index() * 100'000'000LL;
+  for (auto _ : state) benchmark::DoNotOptimize(zone.local(t++));
+}
+BENCHMARK(BM_ZoneLocalTime)->ThreadRange(1, 8)->UseRealTime();
+
+void BM_LocaltimeR(benchmark::State& state) {
+  static const bool zone_set = [] {
+    setenv("TZ", BENCH_ZONE, 1);
+    tzset();
+    return true;
+  }();
+  benchmark::DoNotOptimize(zone_set);
+  time_t t = 1'000'000'000 + state.thread_index() * 100'000'000LL;
+  struct tm local;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(localtime_r(&t, &local));
+    ++t;
+  }
+}
+BENCHMARK(BM_LocaltimeR)->ThreadRange(1, 8)->UseRealTime();
 
 }  // namespace
 

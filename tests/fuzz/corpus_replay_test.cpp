@@ -28,6 +28,7 @@ TEST(FuzzCorpus, Replays) {
   replay("search_spec", fuzz_search_spec);
   replay("matcher", fuzz_matcher);
   replay("short_names", fuzz_short_names);
+  replay("time_zone", fuzz_time_zone);
 }
 
 #ifndef _WIN32

@@ -10,6 +10,7 @@
 #include "search_spec.h"
 #include "short_names.h"
 #include "short_pattern.h"
+#include "time_zone.h"
 
 void fuzz_check(bool ok, const char* what) {
   if (ok) return;
@@ -85,6 +86,57 @@ int fuzz_short_names(const uint8_t* data, size_t size) {
     fuzz_check(!dots == !(s == "." || s == ".."), "dot names only for dot entries");
     fuzz_check(!is_device_name(s) || dots, "no device name");
     fuzz_check(seen.insert(s).second, "unique short names");
+  }
+  return 0;
+}
+
+namespace {
+
+// A conversion's fields within their ranges, and the same from both zones.
+void check_same_conversion(const TimeZone& kept, const TimeZone& computed, int64_t t) {
+  std::optional<ZoneTime> a = kept.local(t);
+  std::optional<ZoneTime> b = computed.local(t);
+  fuzz_check(a.has_value() == b.has_value(), "converted alike with and without kept offsets");
+  if (!a) return;
+  fuzz_check(a->local.year == b->local.year && a->local.month == b->local.month &&
+                 a->local.day == b->local.day && a->local.hour == b->local.hour &&
+                 a->local.minute == b->local.minute && a->local.second == b->local.second &&
+                 a->weekday == b->weekday && a->year_day == b->year_day && a->dst == b->dst &&
+                 a->utc_offset == b->utc_offset,
+             "the same time with and without kept offsets");
+  fuzz_check(a->local.month >= 1 && a->local.month <= 12, "a month");
+  fuzz_check(a->local.day >= 1 && a->local.day <= 31, "a day of the month");
+  fuzz_check(a->local.hour >= 0 && a->local.hour <= 23, "an hour");
+  fuzz_check(a->local.minute >= 0 && a->local.minute <= 59, "a minute");
+  fuzz_check(a->local.second >= 0, "a second");
+  fuzz_check(a->weekday >= 0 && a->weekday <= 6, "a week day");
+  fuzz_check(a->year_day >= 0 && a->year_day <= 365, "a day of the year");
+}
+
+}  // namespace
+
+int fuzz_time_zone(const uint8_t* data, size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  // The times: the edges of the range, the packed date's, and any the input's last bytes give.
+  std::vector<int64_t> times = {INT64_MIN,  -(int64_t{1} << 40), -1,        0,
+                                1,          1LL << 31,           315532800, 1700000000,
+                                4354819198, 1LL << 40,           INT64_MAX};
+  for (size_t at = size; at >= 8 && times.size() < 24; at -= 8) {
+    uint64_t t = 0;
+    for (size_t i = at - 8; i < at; ++i) t = t << 8 | data[i];
+    times.push_back(static_cast<int64_t>(t));
+    times.push_back(static_cast<int64_t>(t) >> 24);  // within some centuries of now
+  }
+  constexpr int NONE_KEPT = TimeZone::FIRST_KEPT_YEAR - 1;
+  std::optional<TimeZone> file = TimeZone::from_file(bytes);
+  std::optional<TimeZone> file_computed = TimeZone::from_file(bytes, NONE_KEPT);
+  fuzz_check(file.has_value() == file_computed.has_value(), "a file read alike");
+  auto rules_file = [&]() -> std::optional<std::string> { return bytes; };
+  TimeZone rules = TimeZone::from_rules(bytes, rules_file);
+  TimeZone rules_computed = TimeZone::from_rules(bytes, rules_file, NONE_KEPT);
+  for (int64_t t : times) {
+    if (file) check_same_conversion(*file, *file_computed, t);
+    check_same_conversion(rules, rules_computed, t);
   }
   return 0;
 }

@@ -12,6 +12,9 @@ int fuzz_search_spec(const uint8_t* data, size_t size);
 int fuzz_matcher(const uint8_t* data, size_t size);
 // A directory's names (split at line feeds): every short name valid and unique.
 int fuzz_short_names(const uint8_t* data, size_t size);
+// The bytes as a time zone file and as a rule string (whose rules file they are too): every
+// conversion in range, and the same with the offsets the zone keeps ahead as without them.
+int fuzz_time_zone(const uint8_t* data, size_t size);
 // Bytes and timeouts (0xFF) fed to the key decoder: it never holds a key after a timeout.
 // POSIX only, as the next two.
 int fuzz_key_decoder(const uint8_t* data, size_t size);

@@ -238,4 +238,47 @@ TEST(TextMode, PipeGivesLinesAndNeverWaits) {
   listed::expect_paged_lines(lines);
 }
 
+// Each entry's time in the zone TZ names, by a zone file or by a rule string, in summer and in
+// winter; a zone whose file the machine lacks is left out, and named in the test's record.
+TEST(TextMode, EntryTimesInTheZoneTzNames) {
+  TempDir dir;
+  dir.file("summer.txt");
+  dir.touch("summer.txt", 1625140800);  // 2021-07-01 12:00:00 UTC
+  dir.file("winter.txt");
+  dir.touch("winter.txt", 1610712000);  // 2021-01-15 12:00:00 UTC
+  struct Row {
+    const char* tz;
+    const char* summer;
+    const char* winter;
+  };
+  const Row rows[] = {
+      {"UTC", " 7-01-21 12:00p", " 1-15-21 12:00p"},
+      {"Europe/Berlin", " 7-01-21  2:00p", " 1-15-21  1:00p"},
+      {"Australia/Lord_Howe", " 7-01-21 10:30p", " 1-15-21 11:00p"},
+      {"America/St_Johns", " 7-01-21  9:30a", " 1-15-21  8:30a"},
+      {"EST5EDT,M3.2.0,M11.1.0", " 7-01-21  8:00a", " 1-15-21  7:00a"},
+      {"<+0530>-5:30", " 7-01-21  5:30p", " 1-15-21  5:30p"},
+  };
+  std::string missing;
+  for (const Row& row : rows) {
+    std::string tz = row.tz;
+    if (tz.find(',') == std::string::npos && tz.find('<') == std::string::npos &&
+        !std::filesystem::exists("/usr/share/zoneinfo/" + tz)) {
+      missing += " " + tz;
+      continue;
+    }
+    ShellResult run =
+        run_shell("TZ=" + quote(tz) + " timeout 10 " + BINARY + " " + quote(dir.path()));
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::smatch summer, winter;
+    ASSERT_TRUE(std::regex_search(run.out, summer, std::regex("SUMMER  \\.TXT +0 (.{15})")))
+        << run.out;
+    ASSERT_TRUE(std::regex_search(run.out, winter, std::regex("WINTER  \\.TXT +0 (.{15})")))
+        << run.out;
+    EXPECT_EQ(summer[1], row.summer) << tz;
+    EXPECT_EQ(winter[1], row.winter) << tz;
+  }
+  if (!missing.empty()) RecordProperty("zones without a file on this machine", missing);
+}
+
 }  // namespace

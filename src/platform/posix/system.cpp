@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "cp437.h"
+#include "local_zone.h"
 #include "screen_text.h"
 
 PosixSystem::~PosixSystem() = default;
@@ -20,17 +21,18 @@ PosixSystem::~PosixSystem() = default;
 uint16_t PosixSystem::date_time(DATETIME* now) {
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
-  struct tm local;
-  if (!localtime_r(&ts.tv_sec, &local)) return ERROR_GEN_FAILURE;
-  now->hours = static_cast<uint8_t>(local.tm_hour);
-  now->minutes = static_cast<uint8_t>(local.tm_min);
-  now->seconds = static_cast<uint8_t>(std::min(local.tm_sec, 59));
+  // In the zone the entries' times are shown in, read once for both.
+  std::optional<ZoneTime> local = local_time_zone()->local(ts.tv_sec);
+  if (!local) return ERROR_GEN_FAILURE;
+  now->hours = static_cast<uint8_t>(local->local.hour);
+  now->minutes = static_cast<uint8_t>(local->local.minute);
+  now->seconds = static_cast<uint8_t>(std::min(local->local.second, 59));
   now->hundredths = static_cast<uint8_t>(ts.tv_nsec / 10000000);
-  now->day = static_cast<uint8_t>(local.tm_mday);
-  now->month = static_cast<uint8_t>(local.tm_mon + 1);
-  now->year = static_cast<uint16_t>(local.tm_year + 1900);
-  now->timezone = static_cast<int16_t>(-local.tm_gmtoff / 60);
-  now->weekday = static_cast<uint8_t>(local.tm_wday);
+  now->day = static_cast<uint8_t>(local->local.day);
+  now->month = static_cast<uint8_t>(local->local.month);
+  now->year = static_cast<uint16_t>(local->local.year);
+  now->timezone = static_cast<int16_t>(-local->utc_offset / 60);
+  now->weekday = static_cast<uint8_t>(local->weekday);
   return NO_ERROR;
 }
 

@@ -7,11 +7,9 @@
 #include <cerrno>
 #include <string_view>
 
-PackedTime pack_host_time(time_t t) {
-  struct tm local;
-  if (!localtime_r(&t, &local)) return pack_local_time(std::nullopt);
-  return pack_local_time(LocalTime{local.tm_year + 1900L, local.tm_mon + 1, local.tm_mday,
-                                   local.tm_hour, local.tm_min, local.tm_sec});
+PackedTime pack_host_time(int64_t t, const TimeZone& zone) {
+  std::optional<ZoneTime> local = zone.local(t);
+  return pack_local_time(local ? std::optional<LocalTime>(local->local) : std::nullopt);
 }
 
 EntryFacts read_entry(int dir, const char* name, uint8_t directory_type, LocalTimes& times) {

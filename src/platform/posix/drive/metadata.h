@@ -3,26 +3,28 @@
 
 #include <array>
 #include <cstdint>
-#include <ctime>
+#include <memory>
 
 #include "listed_search.h"
+#include "local_zone.h"
 #include "packed_time.h"
 
-// A host time in local time, packed, with the packed form's clamps.
-PackedTime pack_host_time(time_t t);
+// A host time in the zone's local time, packed, with the packed form's clamps.
+PackedTime pack_host_time(int64_t t, const TimeZone& zone);
 
-// The packed local times of the host times seen last, so that the many entries of a directory
-// written in the same second cost one conversion (the C library converts one time at a time,
-// under a lock). One per thread.
+// The packed local times of the host times seen last, in the process's zone as it was when
+// made, so that the many entries of a directory written in the same second cost one conversion.
+// One per thread.
 class LocalTimes {
  public:
   PackedTime of(int64_t t) {
     Slot& slot = slots_[static_cast<uint64_t>(t) % slots_.size()];
-    if (!slot.used || slot.time != t) slot = Slot{t, pack_host_time(static_cast<time_t>(t)), true};
+    if (!slot.used || slot.time != t) slot = Slot{t, pack_host_time(t, *zone_), true};
     return slot.packed;
   }
 
  private:
+  std::shared_ptr<const TimeZone> zone_ = local_time_zone();
   struct Slot {
     int64_t time = 0;
     PackedTime packed{};

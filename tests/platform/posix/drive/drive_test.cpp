@@ -427,15 +427,13 @@ TEST_F(HostDriveTest, AllocationFiguresOfTheSearchedFileSystem) {
 }
 
 TEST(PackHostTime, ClampsToTheRangeOfTheDate) {
-  setenv("TZ", "UTC", 1);
-  tzset();
-  EXPECT_EQ(pack_host_time(315532800).date, (0 << 9) | (1 << 5) | 1);  // 1980-01-01
-  EXPECT_EQ(pack_host_time(-1).date, (0 << 9) | (1 << 5) | 1);
-  EXPECT_EQ(pack_host_time(std::numeric_limits<time_t>::max()).date, (0 << 9) | (1 << 5) | 1);
-  EXPECT_EQ(pack_host_time(4354819198).date, (127 << 9) | (12 << 5) | 31);  // 2107-12-31 23:59:58
-  EXPECT_EQ(pack_host_time(4354819198).time, (23 << 11) | (59 << 5) | 29);
-  unsetenv("TZ");
-  tzset();
+  TimeZone utc;
+  EXPECT_EQ(pack_host_time(315532800, utc).date, (0 << 9) | (1 << 5) | 1);  // 1980-01-01
+  EXPECT_EQ(pack_host_time(-1, utc).date, (0 << 9) | (1 << 5) | 1);
+  EXPECT_EQ(pack_host_time(std::numeric_limits<time_t>::max(), utc).date, (0 << 9) | (1 << 5) | 1);
+  EXPECT_EQ(pack_host_time(4354819198, utc).date,
+            (127 << 9) | (12 << 5) | 31);  // 2107-12-31 23:59:58
+  EXPECT_EQ(pack_host_time(4354819198, utc).time, (23 << 11) | (59 << 5) | 29);
 }
 
 }  // namespace
