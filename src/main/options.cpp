@@ -82,6 +82,13 @@ std::string_view output_and_status(ShellConvention shell) {
          "the directory or the screen is refused or could not be reached or read.\n";
 }
 
+// Where users report bugs, as the build was given it; a build given no address names none.
+std::string bug_reports_line() {
+  constexpr std::string_view address = CORVANE_BUG_REPORTS;
+  if (address.empty()) return "";
+  return "\nReport bugs to: " + std::string(address) + "\n";
+}
+
 }  // namespace
 
 std::string usage_text(ShellConvention shell) {
@@ -100,9 +107,7 @@ std::string usage_text(ShellConvention shell) {
          "Keys, when the bottom row says \"Press any key to continue\": a key shows the\n"
          "next page (a cursor or function key counts twice: it also answers the pause\n"
          "after); Escape ends the listing with \"Aborted\"; Ctrl+C ends the program.\n" +
-         std::string(output_and_status(shell)) +
-         "\n"
-         "Report bugs to: " CORVANE_BUG_REPORTS "\n";
+         std::string(output_and_status(shell)) + bug_reports_line();
 }
 
 std::string_view version_text() {
