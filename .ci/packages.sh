@@ -1,8 +1,9 @@
 # Sourced by ./run, ./test and .ci/run: installs the Debian packages that are missing.
 
 # Installs those of the named packages that are not installed, through apt-get (with sudo when
-# not root), printing the one command it runs. Where there is no apt-get, says what to install
-# by hand and fails.
+# not root), printing the one command it runs on standard error; apt's own output is shown there
+# only when the install fails, so that nothing of it reaches standard output (the listing that
+# ./run gives). Where there is no apt-get, says what to install by hand and fails.
 install_packages() {
   local missing=() package
   for package in "$@"; do
@@ -25,5 +26,12 @@ install_packages() {
   # The package lists of a fresh machine are empty, or old: they are brought up to date first.
   local command="apt-get update -qq && apt-get install -y -qq --no-install-recommends ${missing[*]}"
   echo "+ ${as_root[*]}${as_root[*]:+ }sh -c '$command'" >&2
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" sh -c "$command"
+  local log
+  log="$(mktemp)"
+  if ! DEBIAN_FRONTEND=noninteractive "${as_root[@]}" sh -c "$command" >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    return 1
+  fi
+  rm -f "$log"
 }

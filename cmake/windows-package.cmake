@@ -1,4 +1,4 @@
-# The Windows release, made by cpack -G ZIP in the build directory: corvane-1.0.0-win64.zip,
+# The Windows release, made by cpack -G ZIP in the build directory: corvane-1.1.0-win64.zip,
 # holding corvane.exe, the README for Windows users (as README.txt, which Notepad opens) and the
 # licence, all at the top of the archive.
 
@@ -30,7 +30,7 @@ endif()
 
 set(CPACK_PACKAGE_NAME corvane)
 set(CPACK_PACKAGE_VENDOR "The Corvane developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen directory lister in two coloured columns")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Full-screen directory lister in two coloured columns")
 set(CPACK_SYSTEM_NAME win64)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)

@@ -115,6 +115,13 @@ std::string_view ending_keys(ShellConvention shell) {
   return "after); Escape ends the listing with \"Aborted\"; Ctrl+C ends the program.\n";
 }
 
+// Where users report bugs, as the build was given it; a build given no address names none.
+std::string bug_reports_line() {
+  constexpr std::string_view address = CORVANE_BUG_REPORTS;
+  if (address.empty()) return "";
+  return "\nReport bugs to: " + std::string(address) + "\n";
+}
+
 }  // namespace
 
 std::string usage_text(ShellConvention shell) {
@@ -133,8 +140,7 @@ std::string usage_text(ShellConvention shell) {
          "Keys, when the bottom row says \"Press any key to continue\": a key shows the\n"
          "next page (a cursor or function key counts twice: it also answers the pause\n" +
          std::string(ending_keys(shell)) + "\n" + std::string(output_and_status(shell)) +
-         "\n"
-         "Report bugs to: " CORVANE_BUG_REPORTS "\n";
+         bug_reports_line();
 }
 
 std::string_view version_text() {

@@ -231,7 +231,12 @@ TEST(Arguments, HelpVersionAndFurtherArguments) {
        start = end + 1)
     EXPECT_LE(end - start, 79u) << help.out.substr(start, end - start);
   EXPECT_EQ(help.err, "");
-  EXPECT_TRUE(help.out.ends_with("\n\nReport bugs to: " CORVANE_BUG_REPORTS "\n")) << help.out;
+  // It ends with where to report bugs, or, where the build was given no address, names none.
+  const std::string bug_reports = CORVANE_BUG_REPORTS;
+  if (bug_reports.empty())
+    EXPECT_EQ(help.out.find("Report bugs"), std::string::npos) << help.out;
+  else
+    EXPECT_TRUE(help.out.ends_with("\n\nReport bugs to: " + bug_reports + "\n")) << help.out;
   // An unquoted pattern is many names: the first is listed, the rest mentioned.
   ShellResult many = run_in(home.path("home/alice/My Projects"), "*");
   EXPECT_EQ(exit_code(many.status), 0) << many.err;

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pty_run.h"
@@ -55,15 +56,22 @@ TEST(ManualPage, SectionsComeInTheOrderOfManPages7) {
   std::vector<std::string> sections;
   for (const std::string& line : page_lines())
     if (line.starts_with(".SH ")) sections.push_back(line.substr(4));
-  const std::vector<std::string> expected = {
-      "NAME",  "SYNOPSIS", "DESCRIPTION",    "OPTIONS",   "EXIT STATUS", "ENVIRONMENT",
-      "NOTES", "EXAMPLES", "REPORTING BUGS", "COPYRIGHT", "SEE ALSO"};
+  // REPORTING BUGS only where the build was given an address.
+  std::vector<std::string> expected = {"NAME",        "SYNOPSIS",    "DESCRIPTION", "OPTIONS",
+                                       "EXIT STATUS", "ENVIRONMENT", "NOTES",       "EXAMPLES",
+                                       "COPYRIGHT",   "SEE ALSO"};
+  if (!std::string_view(CORVANE_BUG_REPORTS).empty())
+    expected.insert(expected.end() - 2, "REPORTING BUGS");
   EXPECT_EQ(sections, expected);
 }
 
 TEST(ManualPage, ReportingBugsGivesTheAddressTheBuildWasGiven) {
   std::vector<std::string> lines = page_lines();
   auto section = std::find(lines.begin(), lines.end(), ".SH REPORTING BUGS");
+  if (std::string_view(CORVANE_BUG_REPORTS).empty()) {
+    EXPECT_EQ(section, lines.end());
+    return;
+  }
   ASSERT_LT(section + 2, lines.end());
   EXPECT_EQ(section[1], "Report bugs to");
   EXPECT_EQ(section[2], ".BR " CORVANE_BUG_REPORTS " .");

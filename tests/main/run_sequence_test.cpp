@@ -67,7 +67,7 @@ TEST(RunSequence, OptionsComeBeforeTheName) {
   const Row rows[] = {
       {{"--help"}, EXIT_LISTED, "Usage: corvane [OPTION] [ARGUMENT]\n\r", {}, {}},
       {{"-h", "x"}, EXIT_LISTED, "Usage: corvane", {}, {}},
-      {{"--version"}, EXIT_LISTED, "corvane 1.0.0\n\r", {}, {}},
+      {{"--version"}, EXIT_LISTED, "corvane 1.1.0\n\r", {}, {}},
       {{"--frobnicate"},
        EXIT_REFUSED,
        "",

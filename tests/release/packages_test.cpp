@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -48,6 +50,18 @@ std::string package(const std::string& start, const std::string& end) {
 }
 
 std::string deb() { return package("corvane_" CORVANE_VERSION "_", ".deb"); }
+
+// A field of the Debian package's control file: its first line, empty where it has none.
+std::string deb_field(const std::string& file, const std::string& name) {
+  std::vector<std::string> value = lines(run_shell("dpkg-deb -f " + quote(file) + " " + name).out);
+  return value.empty() ? "" : value[0];
+}
+
+// Who the build was told maintains the packages, and its home page; empty where it was told none.
+const std::string MAINTAINER = CORVANE_MAINTAINER;
+const std::string HOMEPAGE = CORVANE_HOMEPAGE;
+// Who the packages name as their maintainer: the maintainer given, or the developers by name.
+const std::string PACKAGES_MAINTAINER = MAINTAINER.empty() ? "The Corvane developers" : MAINTAINER;
 std::string rpm() { return package("corvane-" CORVANE_VERSION "-", ".rpm"); }
 
 const char* const MAKE_THEM =
@@ -93,18 +107,34 @@ Files rpm_files(const std::string& file) {
   return files;
 }
 
-TEST(Packages, TheRpmHoldsTheDebianPackagesFilesTheProgramItsManualAndTheLicence) {
+TEST(Packages, TheRpmHoldsTheDebianPackagesFilesButDebiansOwnZshDirectory) {
   if (!installed("rpm") || !installed("dpkg-deb")) GTEST_SKIP() << "rpm or dpkg-deb is missing";
   std::string rpm_file = rpm(), deb_file = deb();
   ASSERT_FALSE(rpm_file.empty() || deb_file.empty()) << MAKE_THEM;
-  ShellResult list = run_shell("rpm -qpl " + quote(rpm_file));
+  const std::string debian_zsh = "/usr/share/zsh/vendor-completions/_corvane";
+  Files in_deb = deb_files(deb_file);
   for (const char* path :
        {"/usr/bin/corvane", "/usr/share/man/man1/corvane.1.gz", "/usr/share/doc/corvane/copyright",
-        "/usr/share/bash-completion/completions/corvane",
+        "/usr/share/doc/corvane/changelog.gz", "/usr/share/bash-completion/completions/corvane",
         "/usr/share/fish/vendor_completions.d/corvane.fish",
-        "/usr/share/zsh/site-functions/_corvane", "/usr/share/zsh/vendor-completions/_corvane"})
-    EXPECT_NE(list.out.find(std::string(path) + "\n"), std::string::npos) << path << list.out;
-  EXPECT_EQ(rpm_files(rpm_file), deb_files(deb_file));
+        "/usr/share/zsh/site-functions/_corvane", debian_zsh.c_str()})
+    EXPECT_TRUE(in_deb.contains(path)) << path;
+  in_deb.erase(debian_zsh);
+  EXPECT_EQ(rpm_files(rpm_file), in_deb);
+}
+
+// The directories an RPM names are its own, removed with it: the system's and the shells' belong
+// to their own packages.
+TEST(Packages, TheRpmOwnsNoDirectoryButItsOwn) {
+  if (!installed("rpm")) GTEST_SKIP() << "rpm is not installed";
+  std::string rpm_file = rpm();
+  ASSERT_FALSE(rpm_file.empty()) << MAKE_THEM;
+  ShellResult list =
+      run_shell("rpm -qp --queryformat '[%{FILEMODES:perms} %{FILENAMES}\n]' " + quote(rpm_file));
+  std::vector<std::string> directories;
+  for (const std::string& line : lines(list.out))
+    if (line.starts_with("d")) directories.push_back(line.substr(line.find(' ') + 1));
+  EXPECT_EQ(directories, std::vector<std::string>{"/usr/share/doc/corvane"}) << list.out;
 }
 
 TEST(Packages, TheRpmSaysWhatTheDebianPackageSays) {
@@ -117,22 +147,55 @@ TEST(Packages, TheRpmSaysWhatTheDebianPackageSays) {
                 quote(rpm_file))
           .out);
   ASSERT_EQ(fields.size(), 6u);
-  auto deb_field = [&](const std::string& name) {
-    return lines(run_shell("dpkg-deb -f " + quote(deb_file) + " " + name).out).at(0);
-  };
-  EXPECT_EQ(fields[0], deb_field("Package"));
-  EXPECT_EQ(fields[1], deb_field("Version"));
+  EXPECT_EQ(fields[0], deb_field(deb_file, "Package"));
+  EXPECT_EQ(fields[1], deb_field(deb_file, "Version"));
   EXPECT_EQ(fields[1], CORVANE_VERSION);
-  EXPECT_EQ(fields[2], deb_field("Description"));  // its first line is the summary
-  EXPECT_EQ(fields[4], deb_field("Maintainer"));
-  EXPECT_EQ(fields[5], deb_field("Homepage"));
-  EXPECT_EQ(fields[4], deb_field("Maintainer"));
-  EXPECT_EQ(fields[5], deb_field("Homepage"));
-  // The Debian package names its licence in its copyright file, by the same identifier.
+  EXPECT_EQ(fields[2], deb_field(deb_file, "Description"));  // its first line is the summary
+  EXPECT_TRUE(std::isupper(static_cast<unsigned char>(fields[2].at(0)))) << fields[2];
+  // The maintainer and the home page the build was given, and no home page where it was given
+  // none.
+  EXPECT_EQ(fields[4], PACKAGES_MAINTAINER);
+  EXPECT_EQ(deb_field(deb_file, "Maintainer"), PACKAGES_MAINTAINER);
+  EXPECT_EQ(fields[5], HOMEPAGE.empty() ? "(none)" : HOMEPAGE);
+  EXPECT_EQ(deb_field(deb_file, "Homepage"), HOMEPAGE);
+  // The Debian package names its licence in its copyright file, by the same identifier, and the
+  // maintainer as its contact where there is one.
   ShellResult copyright = run_shell("dpkg-deb --fsys-tarfile " + quote(deb_file) +
                                     " | tar -xO ./usr/share/doc/corvane/copyright");
   EXPECT_NE(copyright.out.find("\nLicense: " + fields[3] + "\n"), std::string::npos)
       << copyright.out;
+  if (MAINTAINER.empty())
+    EXPECT_EQ(copyright.out.find("Upstream-Contact:"), std::string::npos) << copyright.out;
+  else
+    EXPECT_NE(copyright.out.find("\nUpstream-Contact: " + MAINTAINER + "\n"), std::string::npos)
+        << copyright.out;
+}
+
+// Both packages name the libraries the program needs, each of the version its newest symbol
+// needs: the Debian package by the packages that hold them, the RPM by the libraries' sonames.
+TEST(Packages, BothDependOnTheLibrariesTheProgramNeeds) {
+  if (!installed("rpm") || !installed("dpkg-deb")) GTEST_SKIP() << "rpm or dpkg-deb is missing";
+  std::string rpm_file = rpm(), deb_file = deb();
+  ASSERT_FALSE(rpm_file.empty() || deb_file.empty()) << MAKE_THEM;
+  std::string depends = deb_field(deb_file, "Depends");
+  for (const char* library : {"libc6 (>= ", "libstdc++6 (>= "})
+    EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
+  std::string requires_ = run_shell("rpm -qpR " + quote(rpm_file)).out;
+  for (const char* library : {"libc.so.6(GLIBC_2.34)(64bit)\n", "libstdc++.so.6()(64bit)\n"})
+    EXPECT_NE(requires_.find(library), std::string::npos) << library << " in " << requires_;
+}
+
+// SHA256SUMS beside the packages lists each, as sha256sum --check reads it.
+TEST(Packages, TheirSumsAreListedBesideThem) {
+  std::string rpm_file = rpm(), deb_file = deb();
+  ASSERT_FALSE(rpm_file.empty() || deb_file.empty()) << MAKE_THEM;
+  ShellResult check =
+      run_shell("cd " + quote(CORVANE_BUILD_DIR) + " && sha256sum --check SHA256SUMS");
+  EXPECT_EQ(exit_code(check.status), 0) << check.out << check.err;
+  for (const std::string& file : {rpm_file, deb_file})
+    EXPECT_NE(check.out.find(std::filesystem::path(file).filename().string() + ": OK\n"),
+              std::string::npos)
+        << check.out;
 }
 
 // An entry of a changelog: the version, the time of its date (noon UTC, as both packages keep
@@ -150,8 +213,9 @@ std::ostream& operator<<(std::ostream& out, const ChangelogEntry& entry) {
              << entry.items;
 }
 
-// The entries of CHANGELOG.md, "## VERSION (YYYY-MM-DD)" over its items, each signed by the
-// packages' maintainer.
+// The releases of CHANGELOG.md, "## [VERSION] - YYYY-MM-DD" over its items (under headings of
+// their kinds, which the packages leave out), each signed by the packages' maintainer. What is
+// not yet released, under "## [Unreleased]", is in no package.
 std::vector<ChangelogEntry> project_changelog(const std::string& maintainer) {
   std::ifstream file(CORVANE_CHANGELOG);
   std::vector<ChangelogEntry> entries;
@@ -159,13 +223,14 @@ std::vector<ChangelogEntry> project_changelog(const std::string& maintainer) {
     int year = 0;
     unsigned month = 0, day = 0;
     char version[32];
-    if (std::sscanf(line.c_str(), "## %31s (%d-%u-%u)", version, &year, &month, &day) == 4) {
+    if (line.starts_with("## [Unreleased]")) continue;
+    if (std::sscanf(line.c_str(), "## [%31[^]]] - %d-%u-%u", version, &year, &month, &day) == 4) {
       auto noon =
           std::chrono::sys_days(std::chrono::year(year) / month / day) + std::chrono::hours(12);
       long long time =
           std::chrono::duration_cast<std::chrono::seconds>(noon.time_since_epoch()).count();
       entries.push_back({version, time, maintainer, ""});
-    } else if (!entries.empty() && !line.empty()) {
+    } else if (!entries.empty() && !line.empty() && !line.starts_with("### ")) {
       entries.back().items += line + "\n";
     }
   }
@@ -177,11 +242,14 @@ TEST(Packages, BothCarryTheProjectsChangelog) {
     GTEST_SKIP() << "rpm or dpkg-parsechangelog is missing";
   std::string rpm_file = rpm(), deb_file = deb();
   ASSERT_FALSE(rpm_file.empty() || deb_file.empty()) << MAKE_THEM;
-  const std::string maintainer =
-      lines(run_shell("dpkg-deb -f " + quote(deb_file) + " Maintainer").out).at(0);
-  const std::vector<ChangelogEntry> expected = project_changelog(maintainer);
+  const std::vector<ChangelogEntry> expected = project_changelog(PACKAGES_MAINTAINER);
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(expected[0].version, CORVANE_VERSION);
+  // The Debian changelog's signature must hold an address: a maintainer given by name alone has
+  // an empty one.
+  std::vector<ChangelogEntry> expected_in_deb = expected;
+  if (MAINTAINER.empty())
+    for (ChangelogEntry& entry : expected_in_deb) entry.signed_by += " <>";
 
   // The Debian package's, as dpkg reads it: its items with "  * " for "- ".
   std::vector<ChangelogEntry> in_deb;
@@ -202,7 +270,7 @@ TEST(Packages, BothCarryTheProjectsChangelog) {
     if (item.starts_with("    ")) item = item.substr(2);
     in_deb.back().items += item + "\n";
   }
-  EXPECT_EQ(in_deb, expected);
+  EXPECT_EQ(in_deb, expected_in_deb);
 
   // The RPM's %changelog: each entry signed by the packager, with its version and release.
   std::vector<ChangelogEntry> in_rpm;
@@ -301,14 +369,48 @@ TEST_P(PackagedCompletion, CompletesFromWhereThePackagesPutIt) {
 INSTANTIATE_TEST_SUITE_P(EachShell, PackagedCompletion,
                          ::testing::Values(Shell::bash, Shell::zsh, Shell::fish), shell_name);
 
+// What lintian and rpmlint may say of packages made without a maintainer's address: that the
+// maintainer has none.
+bool said_of_no_address(const std::string& line) {
+  if (!MAINTAINER.empty()) return false;
+  for (const char* tag :
+       {": malformed-contact Maintainer ", ": bogus-mail-host-in-debian-changelog "})
+    if (line.find(tag) != std::string::npos) return true;
+  return false;
+}
+
 TEST(Packages, LintianFindsNothingAgainstTheDebianPackage) {
   if (!installed("lintian")) GTEST_SKIP() << "lintian is not installed";
   std::string deb_file = deb();
   ASSERT_FALSE(deb_file.empty()) << MAKE_THEM;
-  ShellResult lintian = run_shell("lintian --fail-on error,warning " + quote(deb_file));
-  EXPECT_EQ(exit_code(lintian.status), 0) << lintian.out;
+  ShellResult lintian = run_shell("lintian " + quote(deb_file));
   for (const std::string& line : lines(lintian.out))
-    EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
+    EXPECT_FALSE((line.starts_with("E: ") || line.starts_with("W: ")) && !said_of_no_address(line))
+        << line;
+}
+
+// rpmlint as RPM systems configure it, with manual pages compressed by gzip and the licence by its
+// SPDX identifier. Its own defaults aside, it may say that the package is not signed (those who
+// distribute it sign it), that a package given no home page has none, and that the program has
+// no manual page, which this version of rpmlint says of every program (it looks for the manual
+// page by its section's name).
+TEST(Packages, RpmlintFindsNothingAgainstTheRpm) {
+  if (!installed("rpmlint")) GTEST_SKIP() << "rpmlint is not installed";
+  std::string rpm_file = rpm();
+  ASSERT_FALSE(rpm_file.empty()) << MAKE_THEM;
+  TempDir config;
+  std::ofstream(config.path() + "/rpmlint.toml")
+      << "CompressExtension = \"gz\"\nValidLicenses = [\"MIT\"]\n";
+  ShellResult rpmlint =
+      run_shell("rpmlint -c " + quote(config.path() + "/rpmlint.toml") + " " + quote(rpm_file));
+  std::vector<std::string> allowed = {"E: no-signature", "W: no-manual-page-for-binary corvane"};
+  if (HOMEPAGE.empty()) allowed.push_back("W: no-url-tag");
+  for (const std::string& line : lines(rpmlint.out)) {
+    if (line.find(": E: ") == std::string::npos && line.find(": W: ") == std::string::npos)
+      continue;
+    std::string said = line.substr(line.find(": ") + 2);
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), said), allowed.end()) << line;
+  }
 }
 
 }  // namespace

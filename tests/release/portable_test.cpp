@@ -75,6 +75,16 @@ TEST(PortableArchive, HoldsOneFolderWithTheProgramItsManualReadmeAndLicence) {
   EXPECT_NE(page.out.find("\"corvane " CORVANE_VERSION "\""), std::string::npos) << page.out;
 }
 
+// SHA256SUMS beside the archive lists it, as sha256sum --check reads it.
+TEST(PortableArchive, ItsSumIsListedBesideIt) {
+  ASSERT_TRUE(std::filesystem::exists(ARCHIVE)) << "make it first: cpack --preset portable";
+  const std::filesystem::path archive(ARCHIVE);
+  ShellResult check =
+      run_shell("cd " + quote(archive.parent_path().string()) + " && sha256sum --check SHA256SUMS");
+  EXPECT_EQ(exit_code(check.status), 0) << check.out << check.err;
+  EXPECT_NE(check.out.find(archive.filename().string() + ": OK\n"), std::string::npos) << check.out;
+}
+
 // Libraries by the names the program asks the dynamic loader for (ELF DT_NEEDED).
 std::set<std::string> needed_libraries(const std::string& program) {
   ShellResult dynamic = run_shell("LC_ALL=C readelf -d " + quote(program));
