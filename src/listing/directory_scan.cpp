@@ -134,11 +134,15 @@ class BlockFormatter {
  public:
   explicit BlockFormatter(uint64_t& bytes_used) : bytes_used_(bytes_used) {}
 
-  // The block to fill next, made when first needed: not before the search has read its
-  // directory, which takes the most memory.
-  std::vector<FILEFINDBUF>& filling() {
-    blocks_[filling_].resize(FOUND_BLOCK);
-    return blocks_[filling_];
+  // The block to fill next, with room for one call's entries after the first filled of them.
+  // Its memory is asked for when first needed (not before the search has read its directory,
+  // which takes the most memory) and touched only as far as entries come, so a small directory
+  // costs only the pages its entries take.
+  std::vector<FILEFINDBUF>& filling(size_t filled) {
+    std::vector<FILEFINDBUF>& block = blocks_[filling_];
+    block.reserve(FOUND_BLOCK);
+    if (block.size() < filled + FIND_COUNT) block.resize(filled + FIND_COUNT);
+    return block;
   }
 
   // Begins formatting the first count entries of the block filled, and fills the other next.
@@ -195,7 +199,7 @@ ScanResult scan_directory(const SearchRequest& request) {
   if (first == ERROR_NO_MORE_FILES) result.failure = Failure{};
   if (first == NO_ERROR && count != 0) {
     BlockFormatter blocks(result.bytes_used);
-    std::copy_n(found.begin(), count, blocks.filling().begin());
+    std::copy_n(found.begin(), count, blocks.filling(0).begin());
     found = std::vector<FILEFINDBUF>();
     size_t filled = count;
     for (;;) {
@@ -204,7 +208,7 @@ ScanResult scan_directory(const SearchRequest& request) {
         filled = 0;
       }
       count = FIND_COUNT;
-      if (DosFindNext(handle, blocks.filling().data() + filled, BUFFER_LENGTH, &count) !=
+      if (DosFindNext(handle, blocks.filling(filled).data() + filled, BUFFER_LENGTH, &count) !=
               NO_ERROR ||
           count == 0)
         break;
