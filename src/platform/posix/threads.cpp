@@ -3,6 +3,9 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <memory>
+#include <system_error>
+
 namespace {
 
 // Blocks, while it lives, every signal but the faults: a thread started meanwhile starts with
@@ -23,6 +26,12 @@ class SignalsLeftToTheProgram {
   sigset_t before_;
 };
 
+void* run_thread(void* run) {
+  std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(run));
+  (*owned)();
+  return nullptr;
+}
+
 }  // namespace
 
 Thread::Thread(std::function<void()> run) {
@@ -31,6 +40,17 @@ Thread::Thread(std::function<void()> run) {
 }
 
 void start_detached(std::function<void()> run) {
-  SignalsLeftToTheProgram blocked;
-  std::thread(std::move(run)).detach();
+  auto owned = std::make_unique<std::function<void()>>(std::move(run));
+  pthread_attr_t attributes;
+  int error = pthread_attr_init(&attributes);
+  if (error == 0) {
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setstacksize(&attributes, THREAD_STACK_BYTES);
+    SignalsLeftToTheProgram blocked;
+    pthread_t thread;
+    error = pthread_create(&thread, &attributes, run_thread, owned.get());
+    pthread_attr_destroy(&attributes);
+  }
+  if (error != 0) throw std::system_error(error, std::generic_category(), "pthread_create");
+  owned.release();  // the thread's now
 }

@@ -6,12 +6,18 @@
 // directory lister has no use for.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <mutex>  // std::lock_guard and std::unique_lock, which take either lock
 
 // Every thread the program starts leaves the signals sent to the process to the program's own
 // thread, which handles them (holding some back while it writes to the terminal); faults stay
 // with the thread that makes them.
+
+// The stack each thread the program starts reserves: its work (metadata reads, sorts, naming)
+// keeps small frames and never recurses deeply, and the many threads that wait on a slow file
+// system must not take the address space a limited process has for its tables.
+inline constexpr size_t THREAD_STACK_BYTES = 256 * 1024;
 
 // Runs a function on a thread of its own that lives as long as the process: never joined, it
 // ends with the process. Throws std::system_error when the system starts no thread.
