@@ -59,9 +59,9 @@ TEST(SmallDirectory, ReadOnTheProgramsOwnThreadAlone) {
   }
 }
 
-// 3,000 entries whose metadata reads each wait 2 ms, read by as many threads as wait, and
-// 70,000 entries in 16 MiB: the first fits when the threads ask for no more than their work
-// needs, the second cannot, and says so.
+// 3,000 entries whose metadata reads each wait 2 ms, read by as many threads as wait (fewer
+// where the address space is small), and 70,000 entries in 16 MiB: the first fit when the
+// threads ask for no more than their work needs, the second cannot, and says so.
 TEST(ScarceMemory, AListingOrAFailureNeverAnAbort) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here allows";
@@ -76,6 +76,7 @@ TEST(ScarceMemory, AListingOrAFailureNeverAnAbort) {
   };
   const std::vector<Case> cases = {
       {"256 MiB, slow reads", 3000, 256LL << 20, true, 0, ""},
+      {"16 MiB, slow reads", 3000, 16LL << 20, true, 0, ""},
       {"16 MiB", 70000, 16LL << 20, false, 2, "corvane: not enough memory\n"},
   };
   for (const Case& c : cases) {

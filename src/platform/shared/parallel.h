@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -23,6 +24,15 @@ unsigned cores_within(unsigned processors, std::optional<double> cpu_limit);
 // How many threads shared work runs on: the cores this process may run on, at most eight (past
 // that the file system, not the processor, sets the pace).
 unsigned worker_count();
+
+// The address space this process may take, in bytes (an address-space limit, as prlimit --as
+// sets); none where it has no limit. Each host defines it.
+std::optional<uint64_t> address_space_limit();
+
+// The most threads the pool starts within an address space of the given bytes (none: no
+// limit): their stacks take at most a quarter of it, so that a process held to little memory
+// keeps the rest for its tables and does its work on fewer threads. At least one.
+unsigned threads_within(std::optional<uint64_t> address_space);
 
 // The most threads work that waits on the file system may keep busy at once: each of them spends
 // its time waiting, not computing, so a slow file system is kept busy with this many requests.
