@@ -23,11 +23,6 @@ inline constexpr size_t THREAD_STACK_BYTES = 256 * 1024;
 // ends with the process. Throws std::system_error when the system starts no thread.
 void start_detached(std::function<void()> run);
 
-#ifdef _WIN32
-
-#include <chrono>
-#include <cstddef>
-
 // A thread that runs a function, started at once and joined when it goes. Throws
 // std::system_error when the system starts no thread. An exception that leaves the function
 // ends the program (std::terminate), as it does from a std::thread.
@@ -39,8 +34,13 @@ class Thread {
   ~Thread();
 
  private:
-  void* handle_ = nullptr;
+  void* handle_ = nullptr;  // the host's own
 };
+
+#ifdef _WIN32
+
+#include <chrono>
+#include <cstddef>
 
 // A lock, as std::mutex is one: neither recursive nor timed.
 class Mutex {
@@ -92,18 +92,6 @@ class ConditionVariable {
 #else
 
 #include <condition_variable>
-#include <thread>
-
-// As on Windows, over std::jthread.
-class Thread {
- public:
-  explicit Thread(std::function<void()> run);
-  Thread(Thread&& other) noexcept = default;
-  Thread& operator=(Thread&&) = delete;
-
- private:
-  std::jthread thread_;
-};
 
 using Mutex = std::mutex;
 using ConditionVariable = std::condition_variable;
