@@ -97,4 +97,23 @@ TEST(ScarceMemory, AListingOrAFailureNeverAnAbort) {
   }
 }
 
+// The same failure on a terminal: the message below the listing's screen, and the terminal's
+// modes as the shell had them.
+TEST(ScarceMemory, TheTerminalGivenBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here allows";
+#endif
+  if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  for (int i = 0; i < 70000; ++i) dir.file("entry number " + std::to_string(i) + ".dat");
+  Tmux tmux(80, 25, dir.path());
+  tmux.send_keys("stty -g > before; prlimit --as=" + std::to_string(16LL << 20) + " " + BINARY +
+                     "; echo status=$?; stty -g | cmp -s - before && echo modes kept",
+                 true);
+  tmux.send_keys("Enter");
+  ASSERT_TRUE(tmux.wait_for_text("status=2", 30));
+  EXPECT_TRUE(tmux.wait_for_text("corvane: not enough memory"));
+  EXPECT_TRUE(tmux.wait_for_text("modes kept"));
+}
+
 }  // namespace
