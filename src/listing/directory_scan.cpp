@@ -61,8 +61,10 @@ void put_name_text(DirEntry& entry, std::string_view name, std::string_view exte
   p[std::max<size_t>(end, 11)] = '\0';
 }
 
-// Entries asked for in one call, a buffer of them.
+// Entries asked for in one call, a buffer of them; the first calls ask for fewer, from
+// FIRST_FIND up, so that a small directory's entries take only the memory they need.
 constexpr uint16_t FIND_COUNT = 1024;
+constexpr uint16_t FIRST_FIND = 64;
 // Entries found before they are formatted together, the entries of several calls: on the threads
 // the budget allows, while the next ones are found.
 constexpr size_t FOUND_BLOCK = 16 * size_t{FIND_COUNT};
@@ -129,11 +131,15 @@ class BlockFormatter {
  public:
   explicit BlockFormatter(uint64_t& bytes_used) : bytes_used_(bytes_used) {}
 
-  // The block to fill next, made when first needed: not before the search has read its
-  // directory, which takes the most memory.
-  std::vector<FILEFINDBUF>& filling() {
-    blocks_[filling_].resize(FOUND_BLOCK);
-    return blocks_[filling_];
+  // The block to fill next, with room for asked entries after the first filled of them. Its
+  // memory is asked for when first needed (not before the search has read its directory, which
+  // takes the most memory) and touched only as far as entries come, so a small directory costs
+  // only the pages its entries take.
+  std::vector<FILEFINDBUF>& filling(size_t filled, size_t asked) {
+    std::vector<FILEFINDBUF>& block = blocks_[filling_];
+    block.reserve(FOUND_BLOCK);
+    if (block.size() < filled + asked) block.resize(filled + asked);
+    return block;
   }
 
   // Begins formatting the first count entries of the block filled, and fills the other next.
@@ -179,31 +185,35 @@ ScanResult scan_directory(const SearchRequest& request) {
   entry_count = 0;
   ScanResult result;
   HDIR handle = HDIR_CREATE;
-  constexpr uint16_t BUFFER_LENGTH = FIND_COUNT * sizeof(FILEFINDBUF);
   // The entries come a buffer of them at a time, straight into the block they are formatted
   // from.
-  std::vector<FILEFINDBUF> found(FIND_COUNT);
-  uint16_t count = FIND_COUNT;
-  uint16_t first = DosFindFirst(request, &handle, SEARCH_ATTRIBUTES, found.data(), BUFFER_LENGTH,
-                                &count, &result.failure);
+  std::vector<FILEFINDBUF> found(FIRST_FIND);
+  uint16_t count = FIRST_FIND;
+  uint16_t first = DosFindFirst(request, &handle, SEARCH_ATTRIBUTES, found.data(),
+                                static_cast<uint16_t>(FIRST_FIND * sizeof(FILEFINDBUF)), &count,
+                                &result.failure);
   // Nothing matching is an answer; anything else that stops the search is a failure.
   if (first == ERROR_NO_MORE_FILES) result.failure = Failure{};
   if (first == NO_ERROR && count != 0) {
     BlockFormatter blocks(result.bytes_used);
-    std::copy_n(found.begin(), count, blocks.filling().begin());
+    std::copy_n(found.begin(), count, blocks.filling(0, count).begin());
     found = std::vector<FILEFINDBUF>();
-    size_t filled = count;
+    size_t filled = count, found_so_far = count;
     for (;;) {
       if (filled + FIND_COUNT > FOUND_BLOCK) {
         blocks.hand_over(filled);
         filled = 0;
       }
-      count = FIND_COUNT;
-      if (DosFindNext(handle, blocks.filling().data() + filled, BUFFER_LENGTH, &count) !=
-              NO_ERROR ||
+      // As many as were found so far (so the total doubles), up to a full buffer.
+      const uint16_t asked =
+          static_cast<uint16_t>(std::clamp<size_t>(found_so_far, FIRST_FIND, FIND_COUNT));
+      count = asked;
+      if (DosFindNext(handle, blocks.filling(filled, asked).data() + filled,
+                      static_cast<uint16_t>(asked * sizeof(FILEFINDBUF)), &count) != NO_ERROR ||
           count == 0)
         break;
       filled += count;
+      found_so_far += count;
     }
     blocks.hand_over(filled);
     blocks.finish();

@@ -80,18 +80,20 @@ SearchSpec resolve_search_spec(const SearchRequest& request, size_t longest) {
 
   // The current directory of the drive named (made current meanwhile: a drive that is not
   // there cannot be, and the current drive's directory is named instead), or of the current one.
+  // Only a request without a directory uses it, so only such a request asks for it: naming it
+  // reads every directory above it.
   std::string letter = request.drive.empty() ? std::string(1, static_cast<char>(0x40 + drive))
                                              : shown(request.drive);
+  const bool uses_current = request.directory.empty();
   std::string here;
-  if (!request.drive.empty()) {
+  if (uses_current && !request.drive.empty()) {
     DosSelectDisk(static_cast<uint16_t>(static_cast<uint8_t>(letter[0]) - 0x40));
     here = current_directory(longest, &spec.current_directory);
     DosSelectDisk(drive);
-  } else {
+  } else if (uses_current) {
     here = current_directory(longest, &spec.current_directory);
   }
 
-  const bool uses_current = request.directory.empty();
   std::string typed = request.directory;
   if (!request.subdirectory.empty()) {
     typed += request.subdirectory;

@@ -1,6 +1,7 @@
 #include "run_sequence.h"
 
 #include <algorithm>
+#include <new>
 #include <numeric>
 
 #include "directory_scan.h"
@@ -53,7 +54,14 @@ ExitStatus run_program(const std::vector<std::string>& arguments) {
     case CommandLine::Action::refuse_switch: return refuse(switch_refusal(line.refused));
     case CommandLine::Action::list: break;
   }
-  ExitStatus status = run_sequence(line.argument);
+  ExitStatus status;
+  try {
+    status = run_sequence(line.argument);
+  } catch (const std::bad_alloc&) {
+    // Memory runs out as any other resource does: the run ends as a failure, the terminal given
+    // back by the host as at every end, and what the run held is freed by now for the message.
+    status = refuse("not enough memory");
+  }
   if (line.ignored > 0)
     DosPutMessage("corvane: " + std::to_string(line.ignored) +
                   (line.ignored == 1 ? " further argument" : " further arguments") + " ignored (" +

@@ -39,7 +39,8 @@ HostFacts read_host_facts() {
     if (fd == STDOUT_FILENO) facts.stdout_is_open = false;
     open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);  // takes the lowest free fd
   }
-  std::setlocale(LC_ALL, "");
+  // Only the character set is the locale's: messages, numbers and times are the program's own.
+  std::setlocale(LC_CTYPE, "");
   facts.codeset = nl_langinfo(CODESET);
   facts.stdout_is_terminal = isatty(STDOUT_FILENO) == 1;
   facts.stdin_is_terminal = isatty(STDIN_FILENO) == 1;

@@ -9,10 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
 #include "cp437.h"
+#include "fd.h"
 #include "local_zone.h"
 #include "screen_text.h"
 
@@ -58,10 +57,8 @@ uint16_t PosixSystem::memory_available(uint64_t* bytes) {
     return NO_ERROR;
   }
   memory_read_at_ = at;
-  std::ifstream meminfo("/proc/meminfo");
-  std::stringstream text;
-  text << meminfo.rdbuf();
-  std::optional<uint64_t> available = mem_available_from_meminfo(text.str());
+  std::optional<std::string> meminfo = read_small_file("/proc/meminfo");
+  std::optional<uint64_t> available = meminfo ? mem_available_from_meminfo(*meminfo) : std::nullopt;
   if (available) {
     *bytes = *available;
   } else {

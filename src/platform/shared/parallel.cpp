@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <system_error>
 
 namespace {
@@ -20,6 +21,13 @@ unsigned cores_within(unsigned processors, std::optional<double> cpu_limit) {
     if (whole < cores) cores = static_cast<unsigned>(std::max(whole, 1.0));
   }
   return cores;
+}
+
+unsigned threads_within(std::optional<uint64_t> address_space) {
+  if (!address_space) return std::numeric_limits<unsigned>::max();
+  uint64_t threads = *address_space / 4 / THREAD_STACK_BYTES;
+  return static_cast<unsigned>(
+      std::clamp<uint64_t>(threads, 1, std::numeric_limits<unsigned>::max()));
 }
 
 unsigned worker_count() {
@@ -66,6 +74,10 @@ class Pool {
       // there.
       unsigned free = threads_ - busy_;
       if (unclaimed_ > free) start = unclaimed_ - free;
+      // Helpers past the most threads there may be wait for a thread to come free, or go back
+      // to the budget when the job ends, its caller then doing their work.
+      static const unsigned most = threads_within(address_space_limit());
+      start = std::min(start, most > threads_ ? most - threads_ : 0);
       threads_ += start;
     }
     for (unsigned n = 0; n < helpers; ++n) wake_.notify_one();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -23,6 +24,15 @@ unsigned cores_within(unsigned processors, std::optional<double> cpu_limit);
 // How many threads shared work runs on: the cores this process may run on, at most eight (past
 // that the file system, not the processor, sets the pace).
 unsigned worker_count();
+
+// The address space this process may take, in bytes (an address-space limit, as prlimit --as
+// sets); none where it has no limit. Each host defines it.
+std::optional<uint64_t> address_space_limit();
+
+// The most threads the pool starts within an address space of the given bytes (none: no
+// limit): their stacks take at most a quarter of it, so that a process held to little memory
+// keeps the rest for its tables and does its work on fewer threads. At least one.
+unsigned threads_within(std::optional<uint64_t> address_space);
 
 // The most threads work that waits on the file system may keep busy at once: each of them spends
 // its time waiting, not computing, so a slow file system is kept busy with this many requests.
@@ -67,15 +77,17 @@ unsigned pool_threads();
 // every t in [0, tasks), each thread claiming the next task in turn, so a task may run after
 // another on the same thread, and may wait only for tasks numbered before it. The helpers come
 // from the budget, as many as it allows up to limit threads in all (counting the caller's, which
-// takes its tasks in finish). The tasks must touch only what belongs to each. An exception thrown
-// by a task stops tasks not yet begun; finish throws it once every task begun has ended. Ended
-// without finish, the tasks not yet begun are dropped and those under way waited for.
+// takes its tasks in finish; 0: worker_count(), asked only where there is more than one task, so
+// that small work learns nothing of the host). The tasks must touch only what belongs to each. An
+// exception thrown by a task stops tasks not yet begun; finish throws it once every task begun has
+// ended. Ended without finish, the tasks not yet begun are dropped and those under way waited for.
 template <typename Task>
 class TasksUnderWay {
  public:
-  TasksUnderWay(size_t tasks, Task task, unsigned limit = worker_count())
+  TasksUnderWay(size_t tasks, Task task, unsigned limit = 0)
       : tasks_(tasks), task_(std::move(task)) {
-    if (tasks == 0) return;
+    if (tasks < 2) return;
+    if (limit == 0) limit = worker_count();
     unsigned wanted = static_cast<unsigned>(std::min<size_t>(tasks, std::max(limit, 1u)) - 1);
     unsigned helpers = wanted ? parallel_detail::take_helpers(wanted, limit) : 0;
     // A helper goes back to the budget as soon as no task is left for it, so that work running
@@ -122,7 +134,7 @@ class TasksUnderWay {
 // The same, finished before it returns: on the calling thread and on as many helper threads as
 // the budget allows.
 template <typename Task>
-void parallel_tasks(size_t tasks, Task task, unsigned limit = worker_count()) {
+void parallel_tasks(size_t tasks, Task task, unsigned limit = 0) {
   TasksUnderWay<Task> run(tasks, std::move(task), limit);
   run.finish();
 }
@@ -133,8 +145,8 @@ void parallel_tasks(size_t tasks, Task task, unsigned limit = worker_count()) {
 template <typename Work>
 void parallel_for(size_t count, size_t threshold, Work work) {
   constexpr size_t BATCH = 512;
-  unsigned threads = worker_count();
-  if (count < threshold || threads == 1) {
+  unsigned threads = count < threshold ? 1 : worker_count();
+  if (threads == 1) {
     work(size_t{0}, count);
     return;
   }

@@ -6,6 +6,7 @@
 // directory lister has no use for.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <mutex>  // std::lock_guard and std::unique_lock, which take either lock
 
@@ -13,14 +14,14 @@
 // thread, which handles them (holding some back while it writes to the terminal); faults stay
 // with the thread that makes them.
 
+// The stack each thread the program starts reserves: its work (metadata reads, sorts, naming)
+// keeps small frames and never recurses deeply, and the many threads that wait on a slow file
+// system must not take the address space a limited process has for its tables.
+inline constexpr size_t THREAD_STACK_BYTES = 256 * 1024;
+
 // Runs a function on a thread of its own that lives as long as the process: never joined, it
 // ends with the process. Throws std::system_error when the system starts no thread.
 void start_detached(std::function<void()> run);
-
-#ifdef _WIN32
-
-#include <chrono>
-#include <cstddef>
 
 // A thread that runs a function, started at once and joined when it goes. Throws
 // std::system_error when the system starts no thread. An exception that leaves the function
@@ -33,8 +34,13 @@ class Thread {
   ~Thread();
 
  private:
-  void* handle_ = nullptr;
+  void* handle_ = nullptr;  // the host's own
 };
+
+#ifdef _WIN32
+
+#include <chrono>
+#include <cstddef>
 
 // A lock, as std::mutex is one: neither recursive nor timed.
 class Mutex {
@@ -86,18 +92,6 @@ class ConditionVariable {
 #else
 
 #include <condition_variable>
-#include <thread>
-
-// As on Windows, over std::jthread.
-class Thread {
- public:
-  explicit Thread(std::function<void()> run);
-  Thread(Thread&& other) noexcept = default;
-  Thread& operator=(Thread&&) = delete;
-
- private:
-  std::jthread thread_;
-};
 
 using Mutex = std::mutex;
 using ConditionVariable = std::condition_variable;

@@ -4,6 +4,10 @@
 #include "parallel.h"
 #include "win32.h"
 
+// A job object's memory limit is not read: it is rare outside of servers, and bounds committed
+// memory rather than the address space that thread stacks reserve.
+std::optional<uint64_t> address_space_limit() { return std::nullopt; }
+
 unsigned usable_cores() {
   DWORD_PTR process = 0, system = 0;
   SYSTEM_INFO info;

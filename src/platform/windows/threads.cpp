@@ -36,7 +36,8 @@ Thread::Thread(std::function<void()> run) {
 
 void start_detached(std::function<void()> run) {
   auto owned = std::make_unique<std::function<void()>>(std::move(run));
-  HANDLE thread = CreateThread(nullptr, 0, run_thread, owned.get(), 0, nullptr);
+  HANDLE thread = CreateThread(nullptr, THREAD_STACK_BYTES, run_thread, owned.get(),
+                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (thread == nullptr)
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
                             "CreateThread");

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -249,6 +250,23 @@ TEST(Parallel, CoresWithinTheProcessorsAndTheTimeAllowed) {
   for (const Row& row : rows)
     EXPECT_EQ(cores_within(row.processors, row.cpu_limit), row.cores)
         << row.processors << " " << row.cpu_limit.value_or(-1);
+}
+
+TEST(Parallel, ThreadsWithinTheAddressSpaceAllowed) {
+  struct Row {
+    std::optional<uint64_t> address_space;
+    unsigned threads;
+  };
+  const Row rows[] = {
+      {std::nullopt, std::numeric_limits<unsigned>::max()},
+      {uint64_t{256} << 20, 256},
+      {uint64_t{16} << 20, 16},
+      {uint64_t{1} << 20, 1},
+      {0, 1},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(threads_within(row.address_space), row.threads)
+        << row.address_space.value_or(UINT64_MAX);
 }
 
 }  // namespace

@@ -115,6 +115,11 @@ constexpr size_t PROBE_SLICE = 8;
 // a hundred or more): then more reads are kept in flight.
 constexpr auto SLOW_READ = std::chrono::microseconds(20);
 
+// Names read that make a directory large: its metadata is read on every core from then on. The
+// first batch of names holds this many, so a directory that ends before it is read on one
+// thread, which is quicker there than starting others.
+constexpr size_t MANY_ENTRIES = 512;
+
 // The times the calling thread has given up the processor to wait; -1 where not counted.
 long voluntary_waits() {
 #ifdef RUSAGE_THREAD
@@ -145,6 +150,9 @@ class MetadataReaders {
   void drain() {
     if (!slow_) read_handed_out(false);
   }
+
+  // Whether the reads timed were waiting on the file system.
+  bool slow() const { return slow_; }
 
  private:
   void read_handed_out(bool wait) {
@@ -217,28 +225,34 @@ void read_every_entry(int dir, PosixListing& names, ListedSearch& search) {
   if (fstat(dir, &st) == 0) search.reserve(names_at_most(st) + 2);
   ReadQueue queue(search);
   MetadataReaders readers(dir, queue);
-  const bool alone = worker_count() == 1;
-  // The read first: the other tasks wait only for it. Its thread then reads metadata beside
-  // them, so that every thread is at work until every entry is read.
-  parallel_tasks(worker_count(), [&](size_t task) {
-    if (task == 0) {
-      struct Finish {
-        ReadQueue& queue;
-        ~Finish() { queue.finish(); }
-      };
-      {
-        Finish finish{queue};
-        read_directory(dir, names, [&](NameBatch&& batch) {
-          queue.add(std::move(batch));
-          if (alone) readers.drain();
-        });
-      }
-      // Every name is known now, while metadata is still being read: the short names are
-      // worked out beside those reads rather than after them.
-      if (!alone) names.short_names();
-    }
+  // The read's own thread reads the metadata between its batches until the names read show that
+  // the directory is large: then the other cores join in, reading beside the read until every
+  // entry is read. A directory that ends sooner, as most do, is read on this thread alone (or on
+  // the threads that wait on a slow file system, should the first reads tell one).
+  std::optional<TasksUnderWay<std::function<void(size_t)>>> alongside;
+  size_t names_read = 0;
+  {
+    struct Finish {
+      ReadQueue& queue;
+      ~Finish() { queue.finish(); }
+    };
+    Finish finish{queue};
+    read_directory(dir, names, [&](NameBatch&& batch) {
+      names_read += batch.size();
+      queue.add(std::move(batch));
+      if (!alongside && names_read >= MANY_ENTRIES && worker_count() > 1 && !readers.slow())
+        alongside.emplace(worker_count(), [&](size_t) { readers.run(); });
+      if (!alongside) readers.drain();
+    });
+  }
+  if (alongside) {
+    // Every name is known now, while metadata is still being read: the short names are worked
+    // out beside those reads rather than after them.
+    names.short_names();
+    alongside->finish();
+  } else {
     readers.run();
-  });
+  }
 
 #ifdef __GLIBC__
   // The read's batches were many small blocks, all freed by now; the allocator keeps such
