@@ -92,9 +92,6 @@ ExitStatus run_sequence(std::string_view argument) {
         "(C:\\...), or map the share to a drive letter");
 
   SearchSpec spec = resolve_search_spec(request, longest);
-  if (spec.status == SpecStatus::too_long)
-    return refuse("the search specification would be longer than " + std::to_string(longest) +
-                  " characters");
   if (spec.status == SpecStatus::no_current_directory)
     return refuse(spec.current_directory.code == ERROR_PATH_NOT_FOUND
                       ? std::string("the current directory no longer exists")
