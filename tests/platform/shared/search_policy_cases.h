@@ -81,10 +81,12 @@ inline const std::vector<PolicyDirectory>& policy_directories() {
         {"nul.txt", ""},
         {"Makefile.am", ""},
         {"a.c", ""},
-        {"A.C", ""}},
+        {"A.C", ""},
+        {"K\u00d6LN.TXT", ""},  // KÖLN.TXT
+        {"k\u00f6ln.txt", ""}},
        // CP437: 0x99 Ö, 0x94 ö, 0x90 É, 0x82 é.
        {"README.MD", "README~1.MD", "K\x99LN", "K\x94LN", "\x90T\x90", "\x82T\x82", "CAF\x90.TXT",
-        "CAF\x82.TXT", "NUL~1.TXT", "MAKEFILE.AM", "A~1.C", "A.C"},
+        "CAF\x82.TXT", "NUL~1.TXT", "MAKEFILE.AM", "A~1.C", "A.C", "K\x99LN.TXT", "K\x94LN.TXT"},
        {
            {"K\u00f6LN", 3},      // KöLN, köln's short name, though KÖLN comes first in any case
            {"K\u00f6ln", 3},      // Köln: the same short name, its ASCII letters in any case
@@ -109,6 +111,12 @@ inline const std::vector<PolicyDirectory>& policy_directories() {
            {"A.C", {"A.C"}},
            {"makefile.am", {"MAKEFILE.AM"}},
            {"*.MD", {"README.MD", "README~1.MD"}},
+           // With a dot as without: the short name the listing shows before a host name without
+           // regard to case.
+           {"K\u00f6LN.TXT", {"K\x94LN.TXT"}},  // KöLN.TXT, köln.txt's, beside KÖLN.TXT
+           {"K\u00f6ln.txt", {"K\x94LN.TXT"}},  // Köln.txt
+           {"k\u00d6ln.txt", {"K\x99LN.TXT"}},  // kÖln.txt, KÖLN.TXT's
+           {"K\u00d6LN.TXT", {"K\x99LN.TXT"}},
        }},
       {"a volume that gave two entries one short name",
        {{"project folder 1923", "PROJ~01D"},

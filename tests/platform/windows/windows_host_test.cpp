@@ -209,7 +209,8 @@ TEST(WindowsPathComponents, EveryEntryIsNamedAgainByItsNameAndItsShortName) {
 }
 
 // The search policy's cases on the names a Windows read gives: UTF-16 long and short names, as
-// the drive hands them to the policy.
+// the drive hands them to the policy: the entry each component names, and the entries each
+// final component selects.
 TEST(WindowsSearchPolicy, TheCasesOfEveryHostOnWindowsNames) {
   for (const PolicyDirectory& directory : policy_directories()) {
     std::vector<RawEntry> read;
@@ -222,6 +223,15 @@ TEST(WindowsSearchPolicy, TheCasesOfEveryHostOnWindowsNames) {
     for (const ComponentCase& c : directory.components) {
       WindowsListing fresh = listing_of(read);
       EXPECT_EQ(entry_named(fresh, c.component), c.entry) << directory.what << ": " << c.component;
+    }
+    for (const SearchCase& c : directory.searches) {
+      WindowsListing fresh = listing_of(read);
+      std::vector<std::string> listed;
+      for (uint32_t index : selected_entries(fresh, c.final_component, true))
+        listed.emplace_back(index == DOT_ENTRY       ? "."
+                            : index == DOT_DOT_ENTRY ? ".."
+                                                     : fresh.short_names()[index].view());
+      EXPECT_EQ(listed, c.listed) << directory.what << ": " << c.final_component;
     }
   }
 }
