@@ -190,7 +190,7 @@ ScanResult scan_directory(const SearchRequest& request) {
   std::vector<FILEFINDBUF> found(FIND_COUNT);
   uint16_t count = FIND_COUNT;
   uint16_t first = DosFindFirst(request, &handle, SEARCH_ATTRIBUTES, found.data(), BUFFER_LENGTH,
-                                &count, &result.failure);
+                                &count, &result.failure, &result.named_entry);
   // Nothing matching is an answer; anything else that stops the search is a failure.
   if (first == ERROR_NO_MORE_FILES) result.failure = Failure{};
   if (first == NO_ERROR && count != 0) {
@@ -212,7 +212,7 @@ ScanResult scan_directory(const SearchRequest& request) {
     }
     blocks.hand_over(filled);
     blocks.finish();
-    DosFindClose(handle, &result.failure);
+    DosFindClose(handle);
   }
   return result;
 }

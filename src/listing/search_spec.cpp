@@ -112,3 +112,10 @@ SearchSpec resolve_search_spec(const SearchRequest& request, size_t longest) {
     spec.status = SpecStatus::no_current_directory;
   return spec;
 }
+
+SearchSpec named_entry_spec(SearchSpec spec) {
+  // The place ends in the entry's name and the backslash after it.
+  spec.text = spec.place.substr(0, spec.place.size() - 1);
+  spec.place = spec.text.substr(0, spec.text.rfind('\\') + 1);
+  return spec;
+}

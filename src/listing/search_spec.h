@@ -48,3 +48,7 @@ struct SearchSpec {
 // longest is the host's longest path, the size the current directory is first asked in.
 SearchSpec resolve_search_spec(const SearchRequest& request, size_t longest);
 
+// The specification of a request whose final component without a dot named an entry that is
+// not a directory (ScanResult::named_entry): that entry, as a name with a dot is shown
+// ("C:\OS2\README", not "C:\OS2\README\*.*").
+SearchSpec named_entry_spec(SearchSpec spec);

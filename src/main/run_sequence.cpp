@@ -102,6 +102,7 @@ ExitStatus run_sequence(std::string_view argument) {
   set_search_progress(show_reading);
   ScanResult scan = scan_directory(request);
   set_search_progress({});
+  if (scan.named_entry) spec = named_entry_spec(std::move(spec));
   order_table.resize(entry_count);
   std::iota(order_table.begin(), order_table.end(), 0u);
   sort_listing();

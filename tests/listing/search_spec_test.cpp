@@ -86,6 +86,21 @@ TEST(SearchSpec, LongerThanTheHostsLongestPath) {
   EXPECT_EQ(status, SpecStatus::ok);
 }
 
+TEST(SearchSpec, AnEntryNamedByAFinalComponentWithoutADot) {
+  TwoDrives fake;
+  const std::pair<const char*, const char*> rows[] = {
+      {"README", "C:\\OS2\\README"},
+      {"sub/Makefile", "C:SUB\\MAKEFILE"},
+      {"D:hosts", "D:\\WORK\\HOSTS"},
+  };
+  for (const auto& [argument, shown] : rows) {
+    SearchSpec spec = named_entry_spec(
+        resolve_search_spec(parse_search_request(argument, PathForms::posix), 4095));
+    EXPECT_EQ(spec.text, shown) << argument;
+    EXPECT_EQ(spec.place, spec.text.substr(0, spec.text.rfind('\\') + 1)) << argument;
+  }
+}
+
 TEST(SearchSpec, TheDriveSearchesTheArgumentAsTyped) {
   TwoDrives fake;
   const std::pair<const char*, const char*> rows[] = {
