@@ -57,7 +57,9 @@ class Tree {
     std::string base = tmpdir && *tmpdir ? tmpdir : "/tmp";
     unprivileged_ = geteuid() == 0;
     if (unprivileged_ && !passable_to_all(base)) base = "/tmp";
-    std::string pattern = base + "/cvfzXXXXXX";
+    // A valid 8.3 name keeps its own short name whatever else comes and goes beside it, so each
+    // input's two searches name the tree alike.
+    std::string pattern = base + "/cfXXXXXX";
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
     parent_ = pattern;
     chmod(parent_.c_str(), 0755);
