@@ -191,7 +191,7 @@ ScanResult scan_directory(const SearchRequest& request) {
   uint16_t count = FIRST_FIND;
   uint16_t first = DosFindFirst(request, &handle, SEARCH_ATTRIBUTES, found.data(),
                                 static_cast<uint16_t>(FIRST_FIND * sizeof(FILEFINDBUF)), &count,
-                                &result.failure);
+                                &result.failure, &result.named_entry);
   // Nothing matching is an answer; anything else that stops the search is a failure.
   if (first == ERROR_NO_MORE_FILES) result.failure = Failure{};
   if (first == NO_ERROR && count != 0) {
@@ -217,7 +217,7 @@ ScanResult scan_directory(const SearchRequest& request) {
     }
     blocks.hand_over(filled);
     blocks.finish();
-    DosFindClose(handle, &result.failure);
+    DosFindClose(handle);
   }
   return result;
 }

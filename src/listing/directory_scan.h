@@ -57,10 +57,13 @@ extern uint32_t entry_count;
 // directories (held at 2^64 - 1 should it pass that), and, where the directory was not found and
 // read whole (whether or not anything matched), why not: the drive or directory is not there
 // (ERROR_INVALID_DRIVE, ERROR_PATH_NOT_FOUND), a component is not a directory (ERROR_DIRECTORY),
-// or the directory could not be reached or read, or not all of it.
+// or the directory could not be reached or read, or not all of it; the table is then empty.
 struct ScanResult {
   uint64_t bytes_used = 0;
   Failure failure;
+  // The request's final component without a dot named an entry that is not a directory, and
+  // the table holds that entry.
+  bool named_entry = false;
 };
 
 // Fills entry_table and entry_count from the entries the request selects (hidden, system and

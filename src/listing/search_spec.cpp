@@ -16,11 +16,18 @@ std::string shown(std::string_view host_text) {
 }
 
 // The current directory of the current drive as the drive names it, with a backslash before
-// and, but at the root, after it; failure says why where it cannot be named.
+// and, but at the root, after it; failure says why where it cannot be named. Asked in longest
+// bytes first, and again in as many as it needs where it is longer.
 std::string current_directory(size_t longest, Failure* failure) {
   std::vector<char> buffer(std::min<size_t>(longest + 1, 0xFFFF));
   uint16_t length = static_cast<uint16_t>(buffer.size());
-  if (DosQCurDir(0, buffer.data(), &length, failure) != NO_ERROR) return "\\";
+  uint16_t result = DosQCurDir(0, buffer.data(), &length, failure);
+  if (result == ERROR_BUFFER_OVERFLOW && length > buffer.size()) {
+    *failure = Failure{};
+    buffer.resize(length);
+    result = DosQCurDir(0, buffer.data(), &length, failure);
+  }
+  if (result != NO_ERROR) return "\\";
   std::string text = "\\";
   text += buffer.data();
   if (text.size() > 1) text += '\\';
@@ -103,10 +110,14 @@ SearchSpec resolve_search_spec(const SearchRequest& request, size_t longest) {
   spec.place = spec.drive + (uses_current ? here : std::string()) + shown(typed);
   spec.text = spec.place + shown(request.final_component);
 
-  uint16_t error = spec.current_directory.code;
-  if (uses_current && error == ERROR_BUFFER_OVERFLOW) spec.status = SpecStatus::too_long;
-  if (uses_current && error != NO_ERROR && error != ERROR_BUFFER_OVERFLOW)
+  if (uses_current && spec.current_directory.code != NO_ERROR)
     spec.status = SpecStatus::no_current_directory;
-  if (spec.text.size() > longest) spec.status = SpecStatus::too_long;
+  return spec;
+}
+
+SearchSpec named_entry_spec(SearchSpec spec) {
+  // The place ends in the entry's name and the backslash after it.
+  spec.text = spec.place.substr(0, spec.place.size() - 1);
+  spec.place = spec.text.substr(0, spec.text.rfind('\\') + 1);
   return spec;
 }

@@ -28,7 +28,6 @@ std::string join_path(std::string_view drive, std::string_view directory, std::s
 
 enum class SpecStatus {
   ok,
-  too_long,              // the specification would pass the host's longest path
   no_current_directory,  // it needs the current directory, which cannot be named
 };
 
@@ -45,5 +44,11 @@ struct SearchSpec {
 // typed none, the current directory of that drive (named by DosQCurDir); the subdirectory it
 // names and its final component. A relative directory typed stays relative ("SUB\" is
 // "C:SUB\*.*"); only a directory left out is the current one ("SUB" is "C:\OS2\SUB\*.*").
-// Usable where its status says so: longest is the host's longest path.
+// Usable where its status says so; of any length (the search goes a component at a time).
+// longest is the host's longest path, the size the current directory is first asked in.
 SearchSpec resolve_search_spec(const SearchRequest& request, size_t longest);
+
+// The specification of a request whose final component without a dot named an entry that is
+// not a directory (ScanResult::named_entry): that entry, as a name with a dot is shown
+// ("C:\OS2\README", not "C:\OS2\README\*.*").
+SearchSpec named_entry_spec(SearchSpec spec);

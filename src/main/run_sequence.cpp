@@ -102,9 +102,6 @@ ExitStatus run_sequence(std::string_view argument) {
         "(C:\\...), or map the share to a drive letter");
 
   SearchSpec spec = resolve_search_spec(request, longest);
-  if (spec.status == SpecStatus::too_long)
-    return refuse("the search specification would be longer than " + std::to_string(longest) +
-                  " characters");
   if (spec.status == SpecStatus::no_current_directory)
     return refuse(spec.current_directory.code == ERROR_PATH_NOT_FOUND
                       ? std::string("the current directory no longer exists")
@@ -115,6 +112,7 @@ ExitStatus run_sequence(std::string_view argument) {
   set_search_progress(show_reading);
   ScanResult scan = scan_directory(request);
   set_search_progress({});
+  if (scan.named_entry) spec = named_entry_spec(std::move(spec));
   order_table.resize(entry_count);
   std::iota(order_table.begin(), order_table.end(), 0u);
   sort_listing();

@@ -90,9 +90,9 @@ class DirectorySearch {
   // The next entry whose hidden, system and directory bits all lie in the search's mask; none
   // once the search is done.
   virtual std::optional<FoundEntry> next() = 0;
-  // No failure (NO_ERROR) when the directory was read whole; otherwise why not all of it could
-  // be (ERROR_READ_FAULT, ERROR_ACCESS_DENIED, ...), so a listing is not taken for complete.
-  virtual Failure read_failure() const = 0;
+  // Whether the request's final component without a dot named an entry that is not a
+  // directory, which the search then lists alone, as a name with a dot would.
+  virtual bool named_entry() const = 0;
 };
 
 // A drive's allocation figures.
@@ -109,9 +109,10 @@ class Drives {
  public:
   virtual ~Drives() = default;
   // A search of the directory a request names. An error when the drive or directory cannot be
-  // reached or read at all (ERROR_INVALID_DRIVE, ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY for a
-  // component that is not a directory, ERROR_ACCESS_DENIED, ERROR_READ_FAULT, ...); a directory
-  // without a match gives a search that finds nothing.
+  // reached, or the directory or the facts of an entry selected cannot be read, not all of them
+  // (ERROR_INVALID_DRIVE, ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY for a component that is not a
+  // directory, ERROR_ACCESS_DENIED, ERROR_READ_FAULT, ...): a search lists only what was read,
+  // and a failure lists nothing. A directory without a match gives a search that finds nothing.
   virtual Answer<std::unique_ptr<DirectorySearch>> find(const SearchRequest& request,
                                                         uint16_t attr) = 0;
   virtual uint16_t current_drive() = 0;

@@ -93,7 +93,7 @@ std::string failure_reason(const Failure& failure) {
 }
 
 uint16_t DosFindFirst(const SearchRequest& spec, HDIR* handle, uint16_t attr, FILEFINDBUF* buffer,
-                      uint16_t length, uint16_t* count, Failure* failure) {
+                      uint16_t length, uint16_t* count, Failure* failure, bool* named_entry) {
   if (!holds(length, *count) || *handle != HDIR_CREATE) return ERROR_INVALID_PARAMETER;
   const uint16_t room = *count;
   *count = 0;
@@ -103,13 +103,9 @@ uint16_t DosFindFirst(const SearchRequest& spec, HDIR* handle, uint16_t attr, FI
     search = installed_backends().drives->find(spec, attr);
   }
   if (search.error != NO_ERROR) return reported(search.failure(), failure);
+  if (named_entry) *named_entry = search.value->named_entry();
   *count = fill_block(*search.value, buffer, room);
-  if (*count == 0) {
-    // Nothing matched; a directory read that failed part of the way says so here, since no
-    // handle is left for DosFindClose to report it.
-    Failure stopped = search.value->read_failure();
-    return stopped.code != NO_ERROR ? reported(stopped, failure) : ERROR_NO_MORE_FILES;
-  }
+  if (*count == 0) return ERROR_NO_MORE_FILES;
   *handle = new_handle();
   searches[*handle] = std::move(search.value);
   return NO_ERROR;
@@ -127,12 +123,8 @@ uint16_t DosFindNext(HDIR handle, FILEFINDBUF* buffer, uint16_t length, uint16_t
   return *count == 0 ? ERROR_NO_MORE_FILES : NO_ERROR;
 }
 
-uint16_t DosFindClose(HDIR handle, Failure* failure) {
-  auto it = searches.find(handle);
-  if (it == searches.end()) return ERROR_INVALID_HANDLE;
-  uint16_t result = reported(it->second->read_failure(), failure);
-  searches.erase(it);
-  return result;
+uint16_t DosFindClose(HDIR handle) {
+  return searches.erase(handle) == 1 ? NO_ERROR : ERROR_INVALID_HANDLE;
 }
 
 uint16_t DosQCurDisk(uint16_t* drive, uint32_t* drive_map) {

@@ -176,11 +176,15 @@ inline constexpr HDIR HDIR_CREATE = 0xFFFF;
 // count * sizeof(FILEFINDBUF); the first entries, up to count of them, are placed there in
 // search order, and count is set to how many were. When nothing matches, count is 0, the result
 // is ERROR_NO_MORE_FILES and no handle stays open. A drive or directory that does not exist gives
-// ERROR_INVALID_DRIVE or ERROR_PATH_NOT_FOUND; a directory that exists but cannot be read gives
-// ERROR_ACCESS_DENIED or ERROR_READ_FAULT. Where failure is given, it says, for every result but
-// NO_ERROR and ERROR_NO_MORE_FILES, why: the code, the host call and its words.
+// ERROR_INVALID_DRIVE or ERROR_PATH_NOT_FOUND; a directory that exists but cannot be read, not
+// all of it, or whose entries cannot be looked up, gives ERROR_ACCESS_DENIED or ERROR_READ_FAULT
+// and no entry. Where failure is given, it says, for every result but NO_ERROR and
+// ERROR_NO_MORE_FILES, why: the code, the host call and its words. Where named_entry is given,
+// it says whether the request's final component without a dot named an entry that is not a
+// directory, which the search then finds alone.
 uint16_t DosFindFirst(const SearchRequest& spec, HDIR* handle, uint16_t attr, FILEFINDBUF* buffer,
-                      uint16_t length, uint16_t* count, Failure* failure);
+                      uint16_t length, uint16_t* count, Failure* failure,
+                      bool* named_entry = nullptr);
 
 // The search's next entries, up to count of them, in a buffer as DosFindFirst's; count is set to
 // how many were placed, fewer only at the search's end, and is 0 with ERROR_NO_MORE_FILES when
@@ -193,10 +197,8 @@ uint16_t DosFindNext(HDIR handle, FILEFINDBUF* buffer, uint16_t length, uint16_t
 // pipe or a file). An empty note stops it.
 void set_search_progress(std::function<void(uint64_t entries)> note);
 
-// Ends a search and frees its handle. Reports a directory read that failed part of the way
-// through (ERROR_READ_FAULT), so a listing is not taken for complete when it is not; where
-// failure is given, it says why.
-uint16_t DosFindClose(HDIR handle, Failure* failure = nullptr);
+// Ends a search and frees its handle; ERROR_INVALID_HANDLE for a handle that is not open.
+uint16_t DosFindClose(HDIR handle);
 
 // The current drive number (1 is A) and the map of existing drives (bit 0 is A). The drive is 0
 // when the current directory is on no drive (a network path).

@@ -40,7 +40,9 @@ int fuzz_search_spec(const uint8_t* data, size_t size) {
     if (request.network) continue;
     SearchSpec spec = resolve_search_spec(request, LONGEST);
     if (spec.status != SpecStatus::ok) continue;
-    fuzz_check(spec.text.size() <= LONGEST, "specification within the limit");
+    if (!request.subdirectory.empty())
+      fuzz_check(spec.text.starts_with(named_entry_spec(spec).text + "\\"),
+                 "an entry named without a dot, as the directory it would be");
     fuzz_check(spec.text.size() >= 2 && spec.text[1] == ':', "a drive first");
     fuzz_check(spec.text.starts_with(spec.place), "the place the specification names");
     for (char c : spec.text) fuzz_check((c < 'a' || c > 'z') && c != '/', "shown upper-cased");

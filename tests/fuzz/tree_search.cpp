@@ -40,6 +40,7 @@ struct Node {
     std::string host;
     std::string short_name;
     const Node* directory = nullptr;  // where the entry leads, when it is a directory
+    bool file = false;                // it is there and is not a directory (a link: its target)
   };
   std::vector<Entry> entries;
 };
@@ -56,7 +57,9 @@ class Tree {
     std::string base = tmpdir && *tmpdir ? tmpdir : "/tmp";
     unprivileged_ = geteuid() == 0;
     if (unprivileged_ && !passable_to_all(base)) base = "/tmp";
-    std::string pattern = base + "/cvfzXXXXXX";
+    // A valid 8.3 name keeps its own short name whatever else comes and goes beside it, so each
+    // input's two searches name the tree alike.
+    std::string pattern = base + "/cfXXXXXX";
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
     parent_ = pattern;
     chmod(parent_.c_str(), 0755);
@@ -185,7 +188,9 @@ class Tree {
         std::filesystem::path real = std::filesystem::canonical(path + "/" + names[i], error);
         const Node* leads = nullptr;
         if (!error && nodes_.count(real.string())) leads = nodes_.at(real.string()).get();
-        node->entries.push_back({names[i], std::string(shorts[i].view()), leads});
+        struct stat st;
+        bool file = stat((path + "/" + names[i]).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+        node->entries.push_back({names[i], std::string(shorts[i].view()), leads, file});
       }
     }
   }
@@ -208,35 +213,51 @@ class Tree {
   std::map<std::string, std::unique_ptr<Node>> nodes_;
 };
 
-// The directories a component may lead to from dir by any rule the drive follows (the host name
-// as typed, the short name, the host name without regard to case; where dir cannot be read,
-// only the name as typed or in one ASCII case): a superset of the one the drive chooses.
+// Whether a component may name an entry of dir by any rule the drive follows (the host name as
+// typed, the short name, the host name without regard to case; where dir cannot be read, only
+// the name as typed or in one ASCII case): a superset of the one the drive chooses.
+bool may_name(const Node* dir, const Node::Entry& entry, const std::string& component) {
+  std::string lower = component, upper = component;
+  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  return entry.host == component || entry.host == lower || entry.host == upper ||
+         (dir->readable && (entry.short_name == short_form(component) ||
+                            equal_ignoring_case(entry.host, component)));
+}
+
+// The directories a component may lead to from dir.
 std::set<const Node*> steps(const Node* dir, const std::string& component) {
   if (!dir->passable) return {};
   if (component == ".") return {dir};
   if (component == "..") return {dir->parent};
-  std::string lower = component, upper = component;
-  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-  for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-  std::string wanted = short_form(component);
   std::set<const Node*> found;
-  for (const Node::Entry& entry : dir->entries) {
-    bool named = entry.host == component || entry.host == lower || entry.host == upper ||
-                 (dir->readable &&
-                  (entry.short_name == wanted || equal_ignoring_case(entry.host, component)));
-    if (named && entry.directory) found.insert(entry.directory);
-  }
+  for (const Node::Entry& entry : dir->entries)
+    if (entry.directory && may_name(dir, entry, component)) found.insert(entry.directory);
   return found;
 }
 
+// What a search may list where a final component without a dot names an entry of dir that is
+// not a directory: that entry alone, by its short name (where dir cannot be read, by the one it
+// would have alone there).
+std::vector<std::multiset<std::string>> named_entries(const Node* dir,
+                                                      const std::string& component) {
+  std::vector<std::multiset<std::string>> possible;
+  if (!dir->passable || component == "." || component == "..") return possible;
+  for (const Node::Entry& entry : dir->entries)
+    if (entry.file && may_name(dir, entry, component))
+      possible.push_back(
+          {dir->readable ? entry.short_name : std::string(short_name_alone(entry.host).view())});
+  return possible;
+}
+
 // What a search of a directory may list for a final component, each a set of short names: the
-// entry a host name names (any of those equal to it without regard to case), else every entry
-// whose short name the 8+3 pattern matches, "." and ".." first (no directory here is a root).
+// entry a name names (any whose host name or short name it may be), else every entry whose short
+// name the 8+3 pattern matches, "." and ".." first (no directory here is a root).
 std::vector<std::multiset<std::string>> selections(const Node* dir, const std::string& final) {
   std::vector<std::multiset<std::string>> possible;
   if (is_host_name_lookup(final)) {
     for (const Node::Entry& entry : dir->entries)
-      if (equal_ignoring_case(entry.host, final)) possible.push_back({entry.short_name});
+      if (may_name(dir, entry, final)) possible.push_back({entry.short_name});
     if (!possible.empty()) return possible;
   }
   ShortPattern pattern = compile_pattern(exact_cp437(final));
@@ -285,6 +306,8 @@ struct Outcome {
   std::string searched;  // what the drive was given
   SpecStatus status = SpecStatus::ok;
   uint16_t error = NO_ERROR;
+  bool named_entry = false;
+  std::string subdirectory;
   std::vector<std::string> listed;
   friend bool operator==(const Outcome&, const Outcome&) = default;
 };
@@ -302,10 +325,12 @@ Outcome search(const std::string& argument, bool unprivileged) {
   outcome.status = spec.status;
   if (outcome.status != SpecStatus::ok) return outcome;
   outcome.searched = search_text(request, 3);
+  outcome.subdirectory = request.subdirectory;
   if (unprivileged && (setegid(NOBODY) != 0 || seteuid(NOBODY) != 0)) std::abort();
   ScanResult scan = scan_directory(request);
   if (unprivileged && (seteuid(0) != 0 || setegid(0) != 0)) std::abort();
   outcome.error = scan.failure.code;
+  outcome.named_entry = scan.named_entry;
   for (size_t i = 0; i < entry_table.size(); ++i)
     outcome.listed.emplace_back(entry_table[i].name_text.data());
   return outcome;
@@ -364,15 +389,25 @@ int fuzz_tree_search(const uint8_t* data, size_t size) {
         "an absolute argument starts at the tree");
     directory.erase(0, tree->path().size());
   }
-  for (size_t pos = 0; pos < directory.size() && !here.empty();) {
+  std::vector<std::string> components;
+  for (size_t pos = 0; pos < directory.size();) {
     size_t end = directory.find_first_of("/\\", pos);
     if (end == std::string::npos) end = directory.size();
-    std::string component = directory.substr(pos, end - pos);
+    if (end > pos) components.push_back(directory.substr(pos, end - pos));
     pos = end + 1;
-    if (component.empty()) continue;
+  }
+  // A final component without a dot (the last component walked) may name an entry that is not
+  // a directory in the directories it is looked up in.
+  std::vector<std::multiset<std::string>> entries;
+  for (size_t i = 0; i < components.size(); ++i) {
+    bool last = i + 1 == components.size();
     std::set<const Node*> next;
-    for (const Node* dir : here)
-      for (const Node* step : steps(dir, component)) next.insert(step);
+    for (const Node* dir : here) {
+      for (const Node* step : steps(dir, components[i])) next.insert(step);
+      if (last && !first.subdirectory.empty())
+        for (const std::multiset<std::string>& one : named_entries(dir, components[i]))
+          entries.push_back(one);
+    }
     here = next;
   }
   if (other_drive) {
@@ -380,13 +415,19 @@ int fuzz_tree_search(const uint8_t* data, size_t size) {
     return 0;
   }
   if (first.error == ERROR_PATH_NOT_FOUND)
-    fuzz_check(here.empty(), "never \"no such directory\" for a directory that is there");
+    fuzz_check(here.empty() && entries.empty(),
+               "never \"no such directory\" for a directory or an entry that is there");
   if (first.error != NO_ERROR) return 0;
-  // A listing: of a directory there, whole, each entry once.
+  // A listing: of a directory there, whole, each entry once; or of the one entry named.
   std::multiset<std::string> listed = short_names_of(first.listed);
   std::set<std::string> distinct(listed.begin(), listed.end());
   fuzz_check(distinct.size() == listed.size(), "each entry listed once");
   bool real = false;
+  if (first.named_entry) {
+    for (const std::multiset<std::string>& possible : entries) real = real || possible == listed;
+    fuzz_check(real, "the entry a final component without a dot names");
+    return 0;
+  }
   for (const Node* dir : here) {
     if (!dir->passable) continue;
     if (!dir->readable) {

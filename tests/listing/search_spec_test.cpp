@@ -66,25 +66,39 @@ TEST(SearchSpec, RootOfTheCurrentDrive) {
   EXPECT_EQ(resolve(""), "C:\\*.*");
 }
 
-TEST(SearchSpec, LongPathsUpToTheLimit) {
+// The search goes a component at a time, so no specification is refused for its length: not
+// one longer than the host's longest path, nor one of a current directory deeper than that.
+TEST(SearchSpec, LongerThanTheHostsLongestPath) {
   TwoDrives fake;
-  std::string dir(250, 'A');
   SpecStatus status;
+  std::string dir(254, 'A');
   EXPECT_EQ(resolve("\\" + dir + "\\*.*", &status, 259), "C:\\" + dir + "\\*.*");
   EXPECT_EQ(status, SpecStatus::ok);
-  resolve("\\" + std::string(254, 'A') + "\\*.*", &status, 259);  // 261 characters
-  EXPECT_EQ(status, SpecStatus::too_long);
-  // A deep current directory, where it is used.
-  fake.drives.drives[3].current.assign(30, std::string(8, 'D'));
-  resolve("", &status, 259);
-  EXPECT_EQ(status, SpecStatus::too_long);
-  EXPECT_EQ(resolve("\\X\\*.*", &status, 259), "C:\\X\\*.*");
+  std::string relative;
+  for (int i = 0; i < 16; ++i) relative += std::string(255, 'a') + "/";
+  relative.pop_back();                                               // 4,095 bytes
+  EXPECT_EQ(resolve(relative, &status, 4095).size(), 2 + 4095 + 4);  // "C:" and "\\*.*"
   EXPECT_EQ(status, SpecStatus::ok);
-  // The host's own limit is what counts: PATH_MAX takes the deep one.
+  fake.drives.drives[3].current.assign(30, std::string(8, 'D'));
   std::string deep = "C:\\";
   for (int i = 0; i < 30; ++i) deep += std::string(8, 'D') + "\\";
-  EXPECT_EQ(resolve("", &status, 4095), deep + "*.*");
+  EXPECT_EQ(resolve("", &status, 259), deep + "*.*");
   EXPECT_EQ(status, SpecStatus::ok);
+}
+
+TEST(SearchSpec, AnEntryNamedByAFinalComponentWithoutADot) {
+  TwoDrives fake;
+  const std::pair<const char*, const char*> rows[] = {
+      {"README", "C:\\OS2\\README"},
+      {"sub/Makefile", "C:SUB\\MAKEFILE"},
+      {"D:hosts", "D:\\WORK\\HOSTS"},
+  };
+  for (const auto& [argument, shown] : rows) {
+    SearchSpec spec = named_entry_spec(
+        resolve_search_spec(parse_search_request(argument, PathForms::posix), 4095));
+    EXPECT_EQ(spec.text, shown) << argument;
+    EXPECT_EQ(spec.place, spec.text.substr(0, spec.text.rfind('\\') + 1)) << argument;
+  }
 }
 
 TEST(SearchSpec, TheDriveSearchesTheArgumentAsTyped) {

@@ -177,6 +177,35 @@ TEST_F(EndToEnd, ScreenInATerminal) {
             read_file(fixture.notes.path() + "/after"));
 }
 
+// The names users type most: a file without an extension is that file (listed alone, the
+// header naming it without "\*.*"), in any case; a name that names nothing is a directory
+// that is not there.
+TEST_F(EndToEnd, AFileWithoutAnExtensionIsThatFile) {
+  Fixture fixture;
+  fixture.tmp.file("listed/LICENSE", 1234);
+  fixture.tmp.touch("listed/LICENSE", listed::STAMP);
+  const std::string spec = specification_in(fixture.dir);
+  const std::string named = spec.substr(0, spec.size() - 3) + "LICENSE";
+  for (const char* argument : {"LICENSE", "license"}) {
+    Tmux tmux(80, 25, fixture.dir);
+    start(tmux, fixture, argument);
+    ASSERT_EQ(finish(fixture), "0\n") << argument;
+    std::vector<std::string> text = tmux.text();
+    ASSERT_GE(text.size(), 3u);
+    EXPECT_TRUE(std::regex_match(text[0], header_row(named))) << text[0];
+    EXPECT_EQ(text[1].substr(0, 22), "LICENSE          1,234") << text[1];
+    EXPECT_NE(text[2].find("1,234  in   1 Files."), std::string::npos) << text[2];
+    std::remove((fixture.notes.path() + "/rc").c_str());
+    std::remove((fixture.notes.path() + "/after").c_str());
+  }
+  Tmux tmux(80, 25, fixture.dir);
+  start(tmux, fixture, "README");
+  EXPECT_EQ(finish(fixture), "2\n");
+  EXPECT_TRUE(
+      std::regex_match(tmux.text()[0], header_row(spec.substr(0, spec.size() - 3) + "README\\*.*")))
+      << tmux.text()[0];
+}
+
 TEST_F(EndToEnd, PagesAKeyAtATimeAndEscapeAborts) {
   PausedListing first;
   ASSERT_TRUE(first.paused);

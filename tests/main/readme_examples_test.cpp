@@ -54,7 +54,7 @@ TEST(ReadmeExamples, EachListsWhatItSays) {
   for (std::string command : examples) {
     // The machine's root is the fixture's: absolute host paths and C:\ start there.
     std::string argument = command.substr(std::string("corvane ").size());
-    for (const char* root : {"/usr/", "/home/"}) {
+    for (const char* root : {"/usr/", "/home/", "/etc/"}) {
       size_t at = argument.find(root);
       if (at != std::string::npos) argument.insert(at, tmp.path());
     }

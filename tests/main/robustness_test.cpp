@@ -224,15 +224,19 @@ TEST_F(RobustnessUnprivileged, SpecialFilesAreListedNotOpened) {
   EXPECT_EQ(entry_names(run.out).size(), files.expected) << run.out;
 }
 
-// Permissions, as an unprivileged user.
+// Permissions, as an unprivileged user: nothing is listed whose facts were not read, whether
+// the directory cannot be entered at all (mode 000, or another user's 700) or its names can be
+// read and its entries not looked up (mode 0444).
 TEST_F(RobustnessUnprivileged, UnreadableDirectories) {
   TempDir tmp(parent);
-  tmp.dir("locked");
-  tmp.dir("blind");
-  tmp.file("blind/inside.txt", 10);
+  for (const char* dir : {"locked", "blind", "private"}) {
+    tmp.dir(dir);
+    tmp.file(std::string(dir) + "/inside.txt", 10);
+  }
   tmp.dir("open/closed");
   chmod((tmp.path() + "/locked").c_str(), 0);
   chmod((tmp.path() + "/blind").c_str(), 0444);
+  chmod((tmp.path() + "/private").c_str(), 0700);  // root's
   chmod((tmp.path() + "/open/closed").c_str(), 0);
   const std::string as_nobody = "cd " + quote(tmp.path()) + " && " + AS_NOBODY + BINARY;
 
@@ -242,10 +246,16 @@ TEST_F(RobustnessUnprivileged, UnreadableDirectories) {
   EXPECT_NE(locked.err.find("LOCKED\\: Permission denied"), std::string::npos) << locked.err;
   EXPECT_NE(locked.out.find(" 0 Files."), std::string::npos);
 
-  ShellResult blind = run_shell(as_nobody + " BLIND | cat");
-  EXPECT_EQ(exit_code(blind.status), 2);
-  EXPECT_NE(blind.out.find("INSIDE  .TXT"), std::string::npos);
-  EXPECT_NE(blind.err.find("Permission denied"), std::string::npos);
+  for (const char* dir : {"locked", "blind", "private"})
+    for (const char* rest :
+         {"", "/inside.txt", "/absent.txt", "/INSIDE~1.TXT", "/*.*", "/inside"}) {
+      std::string argument = std::string(dir) + rest;
+      ShellResult run = run_shell(as_nobody + " " + quote(argument) + " | cat");
+      EXPECT_EQ(exit_code(run.status), 2) << argument;
+      EXPECT_NE(run.err.find(": Permission denied"), std::string::npos) << argument << run.err;
+      EXPECT_EQ(entry_names(run.out), std::vector<std::string>{}) << argument << run.out;
+      EXPECT_NE(run.out.find(" 0 Files."), std::string::npos) << argument << run.out;
+    }
 
   ShellResult open = run_shell(as_nobody + " OPEN | cat");
   EXPECT_EQ(exit_code(open.status), 0);

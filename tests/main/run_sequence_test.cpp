@@ -17,8 +17,6 @@ TEST(RunSequence, RefusesBeforeDrawingAnything) {
       {"argument too long", std::string(260, 'A'), 25,
        "corvane: the argument is longer than 259 bytes"},
       {"screen too short", "", 3, "corvane: the screen has 3 rows; it needs at least 4"},
-      {"specification too long", "\\" + std::string(254, 'A') + "\\*.*", 25,
-       "corvane: the search specification would be longer than 259 characters"},
   };
   for (const Row& row : rows) {
     FakePlatform fake;
@@ -38,6 +36,20 @@ TEST(RunSequence, ArgumentsUpToTheLimitWork) {
   std::string argument = "\\" + std::string(250, 'A') + "\\*.*";
   EXPECT_EQ(run_sequence({argument}), EXIT_LISTED);
   EXPECT_EQ(fake.drives.searched, std::vector<std::string>{"C:" + argument});
+}
+
+// The limit is the argument's alone: a relative argument of the host's longest path, in a
+// current directory, makes a longer specification, listed, its start and end in the header.
+TEST(RunSequence, ASpecificationLongerThanTheLimitIsListed) {
+  FakePlatform fake;
+  fake.system.longest = 259;
+  fake.drives.drives[3].current = {"OS2"};
+  std::string outer(200, 'A'), inner(58, 'B');
+  fake.drives.drives[3].directory({"OS2", outer, inner}).children.emplace_back("X.TXT");
+  EXPECT_EQ(run_sequence({outer + "/" + inner}), EXIT_LISTED);
+  EXPECT_TRUE(fake.system.messages.empty());
+  EXPECT_EQ(fake.text()[0].substr(0, 63), "C:A..." + std::string(53, 'B') + "\\*.*");
+  EXPECT_NE(fake.text()[1].find("X       .TXT"), std::string::npos) << fake.text()[1];
 }
 
 TEST(RunSequence, OnlyTheFirstArgumentCountsAndTheRestAreMentionedAfterTheListing) {

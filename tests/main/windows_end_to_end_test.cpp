@@ -838,6 +838,34 @@ TEST(WindowsTextMode, PathsWindowsUsersPaste) {
   EXPECT_EQ(network.out, "");
 }
 
+// A final component without a dot that names a file is that file, however it is typed: listed
+// alone, status 0, the header naming it rather than a directory's "*.*".
+TEST(WindowsTextMode, AFileWithoutAnExtensionIsThatFile) {
+  WindowsTempDir tmp;
+  tmp.file(L"LICENSE", 1234);
+  tmp.dir(L"etc");
+  tmp.file(L"etc\\hosts", 56);
+  const std::pair<std::wstring, const char*> listed[] = {
+      {L"LICENSE", "LICENSE          1,234"},
+      {L"license", "LICENSE          1,234"},
+      {L"LICENSE.", "LICENSE          1,234"},  // trailing dots dropped first
+      {L"etc\\hosts", "HOSTS               56"},
+      {L"\"" + tmp.at(L"etc\\hosts") + L"\"", "HOSTS               56"},
+  };
+  for (const auto& [arguments, row] : listed) {
+    Outcome run = run_corvane(tmp.path(), arguments, 437);
+    EXPECT_EQ(run.status, 0u) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> lines = crlf_lines(run.out);
+    ASSERT_GE(lines.size(), 4u) << run.out;
+    EXPECT_EQ(lines[2].find("*.*"), std::string::npos) << lines[2];
+    EXPECT_TRUE(lines[3].starts_with(row)) << lines[3];
+  }
+  Outcome none = run_corvane(tmp.path(), L"README", 437);
+  EXPECT_EQ(none.status, 2u);
+  EXPECT_NE(none.err.find("no such directory"), std::string::npos) << none.err;
+}
+
 // The example commands of the Windows README's section on cmd: its indented lines that start
 // with "corvane ", without what they say of themselves.
 std::vector<std::string> readme_examples() {

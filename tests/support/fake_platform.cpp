@@ -14,7 +14,9 @@ std::string host_name_of(const FakeEntry& e) {
   return e.host_name.empty() ? utf8_from_cp437(e.name) : e.host_name;
 }
 
-EntryFacts facts_of(const FakeEntry& entry) {
+// The facts of an entry of dir, as its user may read them.
+EntryFacts facts_of(const FakeEntry& dir, const FakeEntry& entry) {
+  if (!(dir.access & 1)) return EntryFacts{0, EARLIEST_TIME, 0, false, true};
   return EntryFacts{entry.size, PackedTime{entry.date, entry.time}, entry.attr, false, false};
 }
 
@@ -24,7 +26,8 @@ class FakeDirectory : public HostDirectory {
   FakeDirectory(const FakeDrive& drive, std::vector<const FakeEntry*> path)
       : drive_(drive), path_(std::move(path)) {}
   bool is_root() const override { return path_.size() == 1; }
-  bool readable() const override { return true; }
+  bool readable() const override { return (entry().access & 4) != 0; }
+  bool passable() const override { return (entry().access & 1) != 0; }
   std::string identity() const override { return {}; }  // read again each time
 
   const FakeDrive& drive() const { return drive_; }
@@ -59,12 +62,12 @@ class FakeListing : public DirectoryListing {
   }
   std::vector<EntryFacts> read_facts(const std::vector<uint32_t>& chosen) override {
     std::vector<EntryFacts> facts;
-    for (uint32_t index : chosen) facts.push_back(facts_of(dir_.children[index]));
+    for (uint32_t index : chosen) facts.push_back(facts_of(dir_, dir_.children[index]));
     return facts;
   }
   EntryFacts dot_facts(bool dot_dot) override {
     EntryFacts facts =
-        facts_of(*path_[dot_dot && path_.size() > 1 ? path_.size() - 2 : path_.size() - 1]);
+        facts_of(dir_, *path_[dot_dot && path_.size() > 1 ? path_.size() - 2 : path_.size() - 1]);
     facts.attr = FILE_DIRECTORY;
     return facts;
   }
@@ -89,7 +92,7 @@ class CountedSearch : public DirectorySearch {
   }
   ~CountedSearch() override { --*live_; }
   std::optional<FoundEntry> next() override { return search_->next(); }
-  Failure read_failure() const override { return search_->read_failure(); }
+  bool named_entry() const override { return search_->named_entry(); }
 
  private:
   std::unique_ptr<DirectorySearch> search_;
@@ -153,6 +156,7 @@ Answer<std::vector<std::string>> FakeTree::current_path(uint16_t drive) {
 Answer<std::unique_ptr<HostDirectory>> FakeTree::open_child(HostDirectory& dir,
                                                             std::string_view name) {
   const FakeDirectory& parent = fake(dir);
+  if (!parent.passable()) return Failure{ERROR_ACCESS_DENIED};
   const FakeEntry* child = child_named(parent.entry(), name);
   if (!child) return Failure{ERROR_FILE_NOT_FOUND};
   if (!(child->attr & FILE_DIRECTORY)) return Failure{ERROR_DIRECTORY};
@@ -172,9 +176,11 @@ std::unique_ptr<DirectoryListing> FakeTree::list(HostDirectory& dir) {
 }
 
 std::optional<EntryFacts> FakeTree::entry_facts(HostDirectory& dir, std::string_view name) {
-  const FakeEntry* entry = child_named(fake(dir).entry(), name);
+  const FakeEntry& here = fake(dir).entry();
+  if (!(here.access & 1)) return facts_of(here, here);  // not looked up, so not known gone
+  const FakeEntry* entry = child_named(here, name);
   if (!entry) return std::nullopt;
-  return facts_of(*entry);
+  return facts_of(here, *entry);
 }
 
 Answer<DriveSpace> FakeTree::space(uint16_t drive) {

@@ -65,6 +65,10 @@ struct FakeEntry {
   FDATE date = (9 << 9) | (3 << 5) | 7;  // 7 March 1989
   FTIME time = (13 << 11) | (7 << 5);    // 13:07
   std::vector<FakeEntry> children;       // a directory's entries, in directory order
+  // What the program's user may do in a directory, as the bits of a mode: 4 read its names, 1
+  // look its entries up (a lookup elsewhere fails with ERROR_ACCESS_DENIED, and an entry's facts
+  // cannot be read).
+  unsigned access = 05;
 };
 
 struct FakeDrive {

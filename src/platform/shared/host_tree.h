@@ -24,6 +24,9 @@ class HostDirectory {
   // Whether its names can be read. A directory that can be passed but not read (mode 0711)
   // gives its entries by their exact names alone.
   virtual bool readable() const = 0;
+  // Whether its entries can be looked up by name. One that cannot (mode 0600: its names can be
+  // read, nothing of its entries) gives no entry's facts.
+  virtual bool passable() const = 0;
   // What tells this directory from every other however it was reached (a device and inode),
   // so that its names are read once in a run; empty where the host has nothing of the kind.
   virtual std::string identity() const = 0;

@@ -78,7 +78,6 @@ std::optional<FoundEntry> ListedSearch::next() {
   return std::nullopt;
 }
 
-Failure ListedSearch::read_failure() const {
-  if (failure_.code == NO_ERROR && unreadable_) return Failure{ERROR_ACCESS_DENIED};
-  return failure_;
+Failure ListedSearch::unread() const {
+  return unreadable_ ? Failure{ERROR_ACCESS_DENIED} : Failure{};
 }

@@ -18,7 +18,7 @@ struct EntryFacts {
   PackedTime written;       // the last write
   uint16_t attr = 0;        // its FILE_HIDDEN, FILE_SYSTEM and FILE_DIRECTORY bits
   bool gone = false;        // removed since the directory was read: not listed
-  bool unreadable = false;  // listed by what the directory itself told; the search says so
+  bool unreadable = false;  // its metadata could not be read: the search fails
 };
 static_assert(sizeof(EntryFacts) == 16);
 
@@ -37,12 +37,14 @@ class ListedSearch : public DirectorySearch {
   // it (DOT_ENTRY and DOT_DOT_ENTRY: "." and "..", which come first). Where chosen is every entry
   // in order, after "." and "..", the search keeps shorts itself rather than a copy.
   void name(std::vector<ShortName>&& shorts, const std::vector<uint32_t>& chosen);
-  // The directory could not be read whole. An unreadable entry is said as ERROR_ACCESS_DENIED
-  // where no other failure is.
-  void set_read_failure(Failure failure) { failure_ = std::move(failure); }
+  // ERROR_ACCESS_DENIED where the facts of an entry added could not be read (and it is not
+  // gone), so that nothing is listed by what the program could not read; else no failure.
+  Failure unread() const;
+  // The search is of the entry a final component without a dot named (named_entry).
+  void set_named_entry() { named_entry_ = true; }
 
   std::optional<FoundEntry> next() override;
-  Failure read_failure() const override;
+  bool named_entry() const override { return named_entry_; }
 
  private:
   static constexpr uint8_t DIRECTORY = 0x01, SYSTEM = 0x02, HIDDEN = 0x04, GONE = 0x08;
@@ -69,6 +71,6 @@ class ListedSearch : public DirectorySearch {
   std::vector<uint64_t> sizes_;
   std::vector<PackedTime> stamps_;
   bool unreadable_ = false;
-  Failure failure_;
+  bool named_entry_ = false;
   size_t next_ = 0;
 };

@@ -51,17 +51,11 @@ std::optional<size_t> entry_named(DirectoryNames& directory, std::string_view co
   return first_ignoring_case(names, component);
 }
 
-std::optional<size_t> entry_of_host_name(const NameBlock& names, std::string_view final_component) {
-  if (!is_host_name_lookup(final_component)) return std::nullopt;
-  for (size_t i = 0; i < names.size(); ++i)
-    if (names[i] == final_component) return i;
-  return first_ignoring_case(names, final_component);
-}
-
 std::vector<uint32_t> selected_entries(DirectoryNames& directory, std::string_view final_component,
                                        bool with_dots) {
-  if (std::optional<size_t> one = entry_of_host_name(directory.names, final_component))
-    return {static_cast<uint32_t>(*one)};
+  if (is_host_name_lookup(final_component))
+    if (std::optional<size_t> one = entry_named(directory, final_component))
+      return {static_cast<uint32_t>(*one)};
   ShortPattern pattern = compile_pattern(exact_cp437(final_component));
   std::vector<uint32_t> chosen;
   if (with_dots && matches(pattern, ".")) chosen.push_back(DOT_ENTRY);

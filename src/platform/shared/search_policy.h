@@ -40,19 +40,15 @@ class DirectoryNames {
 // (equal_ignoring_case). So every entry's host name and short name name that entry again.
 std::optional<size_t> entry_named(DirectoryNames& directory, std::string_view component);
 
-// The entry a search's final component (host text) names by its host name, where it is such a
-// name (is_host_name_lookup): the entry of that host name, else the first in byte order of
-// that host name without regard to case; none otherwise.
-std::optional<size_t> entry_of_host_name(const NameBlock& names, std::string_view final_component);
-
 // Where the entries a search selects stand for "." and "..".
 inline constexpr uint32_t DOT_ENTRY = 0xFFFFFFFE;
 inline constexpr uint32_t DOT_DOT_ENTRY = 0xFFFFFFFF;
 
-// The entries a final component selects, by position, in the order a search lists them: the
-// one entry whose host name it is (entry_of_host_name), where there is one; else "." and ".."
-// (where the directory has them: every directory but a drive's root) and then every entry,
-// in the host's order, whose short name the 8+3 pattern matches.
+// The entries a final component selects, by position, in the order a search lists them: where
+// it is a name (is_host_name_lookup), the one entry it names as every path component names one
+// (entry_named), where there is one; else "." and ".." (where the directory has them: every
+// directory but a drive's root) and then every entry, in the host's order, whose short name the
+// 8+3 pattern matches.
 std::vector<uint32_t> selected_entries(DirectoryNames& directory, std::string_view final_component,
                                        bool with_dots);
 

@@ -90,9 +90,3 @@ std::vector<std::string_view> components_of(std::string_view directory) {
   }
   return components;
 }
-
-std::vector<std::string_view> components_of(const SearchRequest& request) {
-  std::vector<std::string_view> components = components_of(request.directory);
-  if (!request.subdirectory.empty()) components.push_back(request.subdirectory);
-  return components;
-}

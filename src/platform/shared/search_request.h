@@ -44,6 +44,3 @@ bool from_root(std::string_view directory);
 
 // A directory path's components, between its separators ("\" or "/"), empty ones left out.
 std::vector<std::string_view> components_of(std::string_view directory);
-
-// The components a search walks, in order: the directory's, then the subdirectory.
-std::vector<std::string_view> components_of(const SearchRequest& request);

@@ -47,9 +47,14 @@ std::shared_ptr<DirectoryListing> TreeDrives::names_of(HostDirectory& dir) {
   return slot;
 }
 
-DirectoryAnswer TreeDrives::step(HostDirectory& dir, std::string_view component) {
+DirectoryAnswer TreeDrives::step(HostDirectory& dir, std::string_view component,
+                                 std::string* named) {
   if (component == "..") return tree_.open_parent(dir);
-  DirectoryAnswer exact = tree_.open_child(dir, component);
+  auto opened = [&](std::string_view host_name) {
+    if (named) *named = host_name;
+    return tree_.open_child(dir, host_name);
+  };
+  DirectoryAnswer exact = opened(component);
   if (exact.error != ERROR_FILE_NOT_FOUND) return exact;
   if (!dir.readable()) {
     // No short name or other case can be looked up here; the name in one ASCII case or the
@@ -57,7 +62,7 @@ DirectoryAnswer TreeDrives::step(HostDirectory& dir, std::string_view component)
     for (bool upper : {false, true}) {
       std::string cased = ascii_cased(component, upper);
       if (cased == component) continue;
-      DirectoryAnswer variant = tree_.open_child(dir, cased);
+      DirectoryAnswer variant = opened(cased);
       if (variant.error != ERROR_FILE_NOT_FOUND) return variant;
     }
     return Failure{ERROR_ACCESS_DENIED};
@@ -65,7 +70,7 @@ DirectoryAnswer TreeDrives::step(HostDirectory& dir, std::string_view component)
   std::shared_ptr<DirectoryListing> names = names_of(dir);
   std::optional<size_t> found = entry_named(*names, component);
   if (!found) return names->failure ? *names->failure : Failure{ERROR_PATH_NOT_FOUND};
-  return tree_.open_child(dir, names->names[*found]);
+  return opened(names->names[*found]);
 }
 
 DirectoryAnswer TreeDrives::walk(const SearchRequest& request) {
@@ -74,7 +79,7 @@ DirectoryAnswer TreeDrives::walk(const SearchRequest& request) {
   if (!exists(drive)) return Failure{ERROR_INVALID_DRIVE};
   DirectoryAnswer dir =
       from_root(request.directory) ? tree_.open_root(drive) : tree_.open_current(drive);
-  for (std::string_view component : components_of(request)) {
+  for (std::string_view component : components_of(request.directory)) {
     if (dir.error != NO_ERROR) break;
     if (component != ".") dir = step(*dir.value, component);
   }
@@ -86,42 +91,88 @@ Answer<std::unique_ptr<DirectorySearch>> TreeDrives::find(const SearchRequest& r
   tree_.note_searched(nullptr);
   DirectoryAnswer dir = walk(request);
   if (dir.error != NO_ERROR) return dir.failure();
+  // The host name of the entry a final component without a dot names where that entry is not
+  // a directory: the search is then that entry, as with a final component that has a dot.
+  std::string entry;
+  if (!request.subdirectory.empty()) {
+    DirectoryAnswer sub = step(*dir.value, request.subdirectory, &entry);
+    if (sub.error != ERROR_DIRECTORY) {
+      entry.clear();
+      dir = as_walked(std::move(sub));
+      if (dir.error != NO_ERROR) return dir.failure();
+    }
+  }
   HostDirectory& here = *dir.value;
   tree_.note_searched(&here);
+  // Nothing is listed whose facts could not be read: a directory whose entries cannot be looked
+  // up (mode 0600) fails the search, whatever it selects.
+  if (!here.passable()) return Failure{ERROR_ACCESS_DENIED};
 
-  const std::string& final_component = request.final_component;
   auto search = std::make_unique<ListedSearch>(attr);
+  Failure failure = entry.empty() ? search_in(here, request.final_component, *search)
+                                  : add_entry(here, entry, *search);
+  if (failure.code == NO_ERROR) failure = search->unread();
+  if (failure.code == ERROR_FILE_NOT_FOUND) failure.code = ERROR_PATH_NOT_FOUND;  // gone since
+  if (failure.code != NO_ERROR) return failure;
+  if (!entry.empty()) search->set_named_entry();
+  return {std::move(search), NO_ERROR};
+}
+
+Failure TreeDrives::search_in(HostDirectory& here, const std::string& final_component,
+                              ListedSearch& search) {
   if (!here.readable()) {
     // An entry named exactly is found without reading the directory; anything else needs the
     // read.
-    if (is_host_name_lookup(final_component))
-      if (std::optional<EntryFacts> facts = tree_.entry_facts(here, final_component)) {
-        search->add(*facts);
-        search->name({short_name_alone(final_component)}, {0});
-        return {std::move(search), NO_ERROR};
-      }
-    return Failure{ERROR_ACCESS_DENIED};
+    Failure failure = is_host_name_lookup(final_component)
+                          ? add_entry(here, final_component, search)
+                          : Failure{ERROR_ACCESS_DENIED};
+    return failure.code == ERROR_FILE_NOT_FOUND ? Failure{ERROR_ACCESS_DENIED} : failure;
   }
-
   // Names read on the way here are taken: nothing reads them again.
-  std::shared_ptr<DirectoryListing> names;
-  std::string id = here.identity();
-  if (auto cached = read_.find(id); !id.empty() && cached != read_.end()) {
-    names = std::move(cached->second);
-    read_.erase(cached);
-  }
+  std::shared_ptr<DirectoryListing> names = take_names(here);
   if (!names && selects_every_entry(final_component)) {
     // The usual listing of a directory not read before: its metadata is read with its names.
-    names = tree_.list_every_entry(here, *search);
-    if (names->failure && names->size() == 0) return *names->failure;
-    name_every_entry(*names, !here.is_root(), *search);
+    names = tree_.list_every_entry(here, search);
+    if (names->failure) return *names->failure;
+    name_every_entry(*names, !here.is_root(), search);
   } else {
     if (!names) names = tree_.list(here);
-    if (names->failure && names->size() == 0) return *names->failure;
-    add_selected(*names, final_component, !here.is_root(), *search);
+    if (names->failure) return *names->failure;
+    add_selected(*names, final_component, !here.is_root(), search);
   }
-  if (names->failure) search->set_read_failure(*names->failure);
-  return {std::move(search), NO_ERROR};
+  return {};
+}
+
+Failure TreeDrives::add_entry(HostDirectory& here, const std::string& host_name,
+                              ListedSearch& search) {
+  if (!here.readable()) {
+    // Named by the name it would have alone in a directory whose names cannot be read.
+    std::optional<EntryFacts> facts = tree_.entry_facts(here, host_name);
+    if (!facts) return Failure{ERROR_FILE_NOT_FOUND};
+    search.add(*facts);
+    search.name({short_name_alone(host_name)}, {0});
+    return {};
+  }
+  std::shared_ptr<DirectoryListing> names = take_names(here);
+  if (!names) names = tree_.list(here);
+  if (names->failure) return *names->failure;
+  for (size_t i = 0; i < names->size(); ++i)
+    if (names->names[i] == host_name) {
+      std::vector<uint32_t> chosen = {static_cast<uint32_t>(i)};
+      search.add(names->read_facts(chosen).at(0));
+      search.name(names->take_short_names(), chosen);
+      return {};
+    }
+  return Failure{ERROR_FILE_NOT_FOUND};  // removed since it was looked up
+}
+
+std::shared_ptr<DirectoryListing> TreeDrives::take_names(HostDirectory& dir) {
+  std::string id = dir.identity();
+  auto cached = read_.find(id);
+  if (id.empty() || cached == read_.end()) return nullptr;
+  std::shared_ptr<DirectoryListing> names = std::move(cached->second);
+  read_.erase(cached);
+  return names;
 }
 
 void TreeDrives::name_every_entry(DirectoryListing& names, bool with_dots, ListedSearch& search) {

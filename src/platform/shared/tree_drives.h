@@ -19,9 +19,12 @@ class TreeDrives : public Drives {
   // from the drive's root or current directory a component at a time (search_policy.h: the
   // entry of that host name, found without reading the directory; else the entry of that short
   // name; else the first of that host name without regard to case; "." and ".." as the host
-  // steps them), and there the entries the final component selects. A directory that must be
-  // read and cannot be fails with ERROR_ACCESS_DENIED; where it cannot be read at all, an
-  // entry named exactly is still found.
+  // steps them), and there the entries the final component selects. A final component without
+  // a dot is a directory found the same way, unless the entry it names is not a directory: the
+  // search is then that entry (named_entry). A directory that must be read and cannot be fails
+  // with ERROR_ACCESS_DENIED; where it cannot be read at all, an entry named exactly is still
+  // found. Nothing is listed whose facts could not be read, nor anything of a directory whose
+  // read failed: the search fails instead.
   Answer<std::unique_ptr<DirectorySearch>> find(const SearchRequest& request,
                                                 uint16_t attr) override;
   uint16_t current_drive() override { return tree_.current_drive(); }
@@ -38,10 +41,21 @@ class TreeDrives : public Drives {
   bool exists(uint16_t drive);
   // The names of a directory, read now or earlier in the run.
   std::shared_ptr<DirectoryListing> names_of(HostDirectory& dir);
-  // The directory a component names in dir.
-  Answer<std::unique_ptr<HostDirectory>> step(HostDirectory& dir, std::string_view component);
-  // The directory a request names, reached from its drive's root or current directory.
+  // The names of a directory read on the way to it, taken out: nothing reads them again. None
+  // where they were not read.
+  std::shared_ptr<DirectoryListing> take_names(HostDirectory& dir);
+  // The directory a component names in dir. Where named is given, it receives the host name of
+  // the entry the component named, where it named one (ERROR_DIRECTORY: not a directory).
+  Answer<std::unique_ptr<HostDirectory>> step(HostDirectory& dir, std::string_view component,
+                                              std::string* named = nullptr);
+  // The directory a request's directory names (its subdirectory left out), reached from its
+  // drive's root or current directory.
   Answer<std::unique_ptr<HostDirectory>> walk(const SearchRequest& request);
+  // The entries a final component selects in a directory reached, into search.
+  Failure search_in(HostDirectory& here, const std::string& final_component, ListedSearch& search);
+  // The entry of here whose host name is exactly host_name, into search; ERROR_FILE_NOT_FOUND
+  // where there is none.
+  Failure add_entry(HostDirectory& here, const std::string& host_name, ListedSearch& search);
   // The names of the search, whose every entry's facts it holds: "." and ".." (read now, where
   // with_dots) and then every entry.
   static void name_every_entry(DirectoryListing& names, bool with_dots, ListedSearch& search);

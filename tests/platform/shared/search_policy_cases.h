@@ -2,7 +2,9 @@
 // entries (host text, and the volume's short names where it keeps them), with what a path
 // component and a search's final component name in it. The portable test runs them on the
 // policy's own values; each host's test runs them again on that host's own (names as the host
-// reads them, converted as its drive converts them).
+// reads them, converted as its drive converts them), and each drive's test on its directories:
+// a component as a directory on the way, and, where it has no dot, as a final component, which
+// names the entry itself where that is not a directory.
 #pragma once
 
 #include <optional>
@@ -12,6 +14,7 @@
 struct PolicyEntry {
   std::string name;    // host text
   std::string volume;  // the volume's own short name; empty where it keeps none
+  bool file = false;   // a file; else a directory
 };
 
 struct ComponentCase {
@@ -30,6 +33,10 @@ struct PolicyDirectory {
   std::vector<std::string> short_names;  // by position
   std::vector<ComponentCase> components;
   std::vector<SearchCase> searches;
+  // What its user may do in it, as the bits of a mode: 4 read its names, 1 look its entries up.
+  // Where that is not both, every search in it and through it fails with "Permission denied"
+  // and lists nothing: a case of the walk's, which a drive's test alone runs.
+  unsigned access = 05;
 };
 
 inline const std::vector<PolicyDirectory>& policy_directories() {
@@ -81,10 +88,12 @@ inline const std::vector<PolicyDirectory>& policy_directories() {
         {"nul.txt", ""},
         {"Makefile.am", ""},
         {"a.c", ""},
-        {"A.C", ""}},
+        {"A.C", ""},
+        {"K\u00d6LN.TXT", ""},  // KÖLN.TXT
+        {"k\u00f6ln.txt", ""}},
        // CP437: 0x99 Ö, 0x94 ö, 0x90 É, 0x82 é.
        {"README.MD", "README~1.MD", "K\x99LN", "K\x94LN", "\x90T\x90", "\x82T\x82", "CAF\x90.TXT",
-        "CAF\x82.TXT", "NUL~1.TXT", "MAKEFILE.AM", "A~1.C", "A.C"},
+        "CAF\x82.TXT", "NUL~1.TXT", "MAKEFILE.AM", "A~1.C", "A.C", "K\x99LN.TXT", "K\x94LN.TXT"},
        {
            {"K\u00f6LN", 3},      // KöLN, köln's short name, though KÖLN comes first in any case
            {"K\u00f6ln", 3},      // Köln: the same short name, its ASCII letters in any case
@@ -109,6 +118,12 @@ inline const std::vector<PolicyDirectory>& policy_directories() {
            {"A.C", {"A.C"}},
            {"makefile.am", {"MAKEFILE.AM"}},
            {"*.MD", {"README.MD", "README~1.MD"}},
+           // With a dot as without: the short name the listing shows before a host name without
+           // regard to case.
+           {"K\u00f6LN.TXT", {"K\x94LN.TXT"}},  // KöLN.TXT, köln.txt's, beside KÖLN.TXT
+           {"K\u00f6ln.txt", {"K\x94LN.TXT"}},  // Köln.txt
+           {"k\u00d6ln.txt", {"K\x99LN.TXT"}},  // kÖln.txt, KÖLN.TXT's
+           {"K\u00d6LN.TXT", {"K\x99LN.TXT"}},
        }},
       {"a volume that gave two entries one short name",
        {{"project folder 1923", "PROJ~01D"},
@@ -151,6 +166,43 @@ inline const std::vector<PolicyDirectory>& policy_directories() {
            {"README.TXT", {"README.TXT"}},
            {"*.TXT", {"NUL~1.TXT", "CAF_~CRT.TXT", "README~1.TXT", "README.TXT", "README~2.TXT"}},
        }},
+      {"files without an extension beside directories",
+       {{"LICENSE", "", true},
+        {"Makefile", "", true},
+        {"run", "", true},
+        {"src", ""},
+        {"hosts", "", true},
+        {"Docs", ""}},
+       {"LICENSE", "MAKEFILE", "RUN", "SRC", "HOSTS", "DOCS"},
+       {
+           // Without a dot, a file is that file where it comes last, and no directory on the way.
+           {"LICENSE", 0},
+           {"license", 0},
+           {"Makefile", 1},
+           {"MAKEFILE", 1},
+           {"run", 2},
+           {"RUN", 2},
+           {"src", 3},
+           {"hosts", 4},
+           {"docs", 5},
+           {"README", std::nullopt},  // a directory that is not there
+       },
+       {
+           {"*", {".", "..", "LICENSE", "MAKEFILE", "RUN", "SRC", "HOSTS", "DOCS"}},
+           {"LICENSE.", {"LICENSE"}},
+       }},
+      {"a directory that cannot be entered (mode 000, or another user's 700)",
+       {{"inside.txt", "", true}, {"inner", ""}},
+       {"INSIDE.TXT", "INNER"},
+       {{"inner", 1}, {"inside", std::nullopt}, {"INSIDE~1", std::nullopt}},
+       {{"inside.txt", {}}, {"absent.txt", {}}, {"INSIDE~1.TXT", {}}, {"*.*", {}}},
+       00},
+      {"a directory whose names can be read and its entries not looked up (mode 0444 or 0600)",
+       {{"inside.txt", "", true}, {"inner", ""}},
+       {"INSIDE.TXT", "INNER"},
+       {{"inner", 1}, {"INNER", 1}, {"inside", std::nullopt}},
+       {{"inside.txt", {}}, {"absent.txt", {}}, {"INSIDE.TXT", {}}, {"*.*", {}}, {"*.TXT", {}}},
+       04},
   };
   return directories;
 }

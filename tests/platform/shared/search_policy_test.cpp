@@ -32,6 +32,7 @@ std::vector<std::string> listed(DirectoryNames& names, const std::string& final_
 
 TEST(SearchPolicy, NamesComponentsAndSelectsEntriesAsEveryHostMust) {
   for (const PolicyDirectory& directory : policy_directories()) {
+    if (directory.access != 05) continue;  // the walk's case
     DirectoryNames names = names_of(directory.entries);
     std::vector<std::string> shorts;
     for (const ShortName& name : names.short_names()) shorts.emplace_back(name.view());
@@ -46,18 +47,27 @@ TEST(SearchPolicy, NamesComponentsAndSelectsEntriesAsEveryHostMust) {
   }
 }
 
-// What a search of the fake drive lists, by short name: empty where it fails.
-std::vector<std::string> searched(FakePlatform& fake, const std::string& spec) {
-  Answer<std::unique_ptr<DirectorySearch>> found = fake.searches.find(request_of(spec), 0x16);
+// What a search of the fake drive lists, by short name, and its error.
+struct Searched {
+  uint16_t error = NO_ERROR;
   std::vector<std::string> names;
-  if (found.error != NO_ERROR) return names;
-  while (std::optional<FoundEntry> entry = found.value->next()) names.emplace_back(entry->name);
-  return names;
+  bool named_entry = false;
+};
+
+Searched searched(FakePlatform& fake, const SearchRequest& request) {
+  Answer<std::unique_ptr<DirectorySearch>> found = fake.searches.find(request, 0x16);
+  Searched out;
+  out.error = found.error;
+  if (found.error != NO_ERROR) return out;
+  while (std::optional<FoundEntry> entry = found.value->next()) out.names.emplace_back(entry->name);
+  out.named_entry = found.value->named_entry();
+  return out;
 }
 
 // The same cases through the drive services every host uses, on the fake file system: with the
 // volume's short names, and without them (every short name made by the alias rules), for the
-// directories whose entries have none.
+// directories whose entries have none. Each component is a directory on the way and, without a
+// dot, a final component as a user types it.
 TEST(SearchPolicy, TheCasesOfEveryHostOnTheFake) {
   for (bool volume_short_names : {true, false}) {
     for (const PolicyDirectory& directory : policy_directories()) {
@@ -68,20 +78,43 @@ TEST(SearchPolicy, TheCasesOfEveryHostOnTheFake) {
       fake.drives.drives[3].volume_short_names = volume_short_names;
       FakeEntry& here = fake.drives.drives[3].directory({"T"});
       for (size_t i = 0; i < directory.entries.size(); ++i) {
-        FakeEntry entry(directory.entries[i].volume, FILE_DIRECTORY);
-        entry.host_name = directory.entries[i].name;
-        entry.children.emplace_back("M" + std::to_string(i));
+        const PolicyEntry& made = directory.entries[i];
+        FakeEntry entry(made.volume, made.file ? 0 : FILE_DIRECTORY, i);
+        entry.host_name = made.name;
+        if (!made.file) entry.children.emplace_back("M" + std::to_string(i));
         here.children.push_back(entry);
       }
+      here.access = directory.access;
+      const bool enterable = directory.access == 05;
       for (const ComponentCase& c : directory.components) {
-        std::vector<std::string> inside = searched(fake, "C:\\T\\" + c.component + "\\*.*");
+        const std::string what = std::string(directory.what) + ": " + c.component;
+        const bool file = c.entry && directory.entries[*c.entry].file;
+        Searched inside = searched(fake, request_of("C:\\T\\" + c.component + "\\*.*"));
         std::vector<std::string> expected;
-        if (c.entry) expected = {".", "..", "M" + std::to_string(*c.entry)};
-        EXPECT_EQ(inside, expected) << directory.what << ": " << c.component;
+        if (c.entry && !file && enterable) expected = {".", "..", "M" + std::to_string(*c.entry)};
+        EXPECT_EQ(inside.names, expected) << what;
+        EXPECT_EQ(inside.error, !enterable ? ERROR_ACCESS_DENIED
+                                : !c.entry ? ERROR_PATH_NOT_FOUND
+                                : file     ? ERROR_DIRECTORY
+                                           : NO_ERROR)
+            << what;
+        if (c.component.find('.') != std::string::npos) continue;
+        Searched last =
+            searched(fake, parse_search_request("C:\\T\\" + c.component, PathForms::posix));
+        if (file && enterable) expected = {directory.short_names[*c.entry]};
+        EXPECT_EQ(last.names, expected) << what;
+        EXPECT_EQ(last.named_entry, file && enterable) << what;
+        EXPECT_EQ(last.error, !enterable ? ERROR_ACCESS_DENIED
+                              : !c.entry ? ERROR_PATH_NOT_FOUND
+                                         : NO_ERROR)
+            << what;
       }
-      for (const SearchCase& c : directory.searches)
-        EXPECT_EQ(searched(fake, "C:\\T\\" + c.final_component), c.listed)
+      for (const SearchCase& c : directory.searches) {
+        Searched found = searched(fake, request_of("C:\\T\\" + c.final_component));
+        EXPECT_EQ(found.names, c.listed) << directory.what << ": " << c.final_component;
+        EXPECT_EQ(found.error, enterable ? NO_ERROR : ERROR_ACCESS_DENIED)
             << directory.what << ": " << c.final_component;
+      }
     }
   }
 }

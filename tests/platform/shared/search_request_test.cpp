@@ -73,10 +73,11 @@ TEST(SearchRequest, WindowsPathsAsWindowsTakesThem) {
 TEST(SearchRequest, TheComponentsAWalkTakes) {
   SearchRequest request = parse_search_request("c:sub/x\\\\y", PathForms::posix);
   EXPECT_FALSE(from_root(request.directory));
-  EXPECT_EQ(components_of(request), (std::vector<std::string_view>{"sub", "x", "y"}));
+  EXPECT_EQ(components_of(request.directory), (std::vector<std::string_view>{"sub", "x"}));
+  EXPECT_EQ(request.subdirectory, "y");
   request = parse_search_request("\\\\a\\\\b\\", PathForms::posix);
   EXPECT_TRUE(from_root(request.directory));
-  EXPECT_EQ(components_of(request), (std::vector<std::string_view>{"a", "b"}));
+  EXPECT_EQ(components_of(request.directory), (std::vector<std::string_view>{"a", "b"}));
 }
 
 }  // namespace

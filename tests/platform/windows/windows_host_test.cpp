@@ -209,9 +209,11 @@ TEST(WindowsPathComponents, EveryEntryIsNamedAgainByItsNameAndItsShortName) {
 }
 
 // The search policy's cases on the names a Windows read gives: UTF-16 long and short names, as
-// the drive hands them to the policy.
+// the drive hands them to the policy: the entry each component names, and the entries each
+// final component selects.
 TEST(WindowsSearchPolicy, TheCasesOfEveryHostOnWindowsNames) {
   for (const PolicyDirectory& directory : policy_directories()) {
+    if (directory.access != 05) continue;  // the walk's case
     std::vector<RawEntry> read;
     for (const PolicyEntry& entry : directory.entries)
       read.push_back(RawEntry{utf16_from_utf8(entry.name), utf16_from_utf8(entry.volume)});
@@ -222,6 +224,15 @@ TEST(WindowsSearchPolicy, TheCasesOfEveryHostOnWindowsNames) {
     for (const ComponentCase& c : directory.components) {
       WindowsListing fresh = listing_of(read);
       EXPECT_EQ(entry_named(fresh, c.component), c.entry) << directory.what << ": " << c.component;
+    }
+    for (const SearchCase& c : directory.searches) {
+      WindowsListing fresh = listing_of(read);
+      std::vector<std::string> listed;
+      for (uint32_t index : selected_entries(fresh, c.final_component, true))
+        listed.emplace_back(index == DOT_ENTRY       ? "."
+                            : index == DOT_DOT_ENTRY ? ".."
+                                                     : fresh.short_names()[index].view());
+      EXPECT_EQ(listed, c.listed) << directory.what << ": " << c.final_component;
     }
   }
 }

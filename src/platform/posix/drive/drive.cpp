@@ -38,6 +38,11 @@ bool PosixDirectory::is_root() const { return is_root_directory(fd_.get()); }
 
 bool PosixDirectory::readable() const { return (fcntl(fd_.get(), F_GETFL) & O_PATH) == 0; }
 
+bool PosixDirectory::passable() const {
+  struct stat st;
+  return fstatat(fd_.get(), ".", &st, 0) == 0 || errno != EACCES;
+}
+
 std::string PosixDirectory::identity() const {
   struct stat st;
   if (fstat(fd_.get(), &st) != 0) return {};

@@ -17,6 +17,8 @@ class PosixDirectory : public HostDirectory {
   explicit PosixDirectory(Fd fd) : fd_(std::move(fd)) {}
   bool is_root() const override;
   bool readable() const override;
+  // Whether "." can be looked up in it, which needs the permission every lookup needs.
+  bool passable() const override;
   // Its device and inode.
   std::string identity() const override;
   int fd() const { return fd_.get(); }

@@ -36,6 +36,6 @@ class LocalTimes {
 // Reads what the entry name of the open directory dir tells a search, following links: a link
 // counts as what it points to, a dangling one as a system entry; devices, FIFOs and sockets are
 // system entries and are never opened; a name beginning with a dot (but "..") is hidden. An
-// entry that is no longer there is gone; one whose metadata cannot be read is unreadable and
-// shown by its directory_type (its d_type), all there is to go by.
+// entry that is no longer there is gone; one whose metadata cannot be read is unreadable (its
+// kind from its directory_type, its d_type), which fails the search (ListedSearch::unread).
 EntryFacts read_entry(int dir, const char* name, uint8_t directory_type, LocalTimes& times);

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "cp437.h"
@@ -31,7 +33,6 @@ struct Found {
 // Every entry a search returns, by short name, and the search's results.
 struct Listing {
   uint16_t first_result = NO_ERROR;
-  uint16_t close_result = NO_ERROR;
   std::vector<std::string> order;
   std::map<std::string, Found> entries;
 };
@@ -47,7 +48,6 @@ Listing search(PosixDrives& drives, const std::string& spec, uint16_t attr = 0x1
     out.entries[name] = Found{entry->attr, entry->size, entry->date, entry->time};
   }
   if (out.order.empty()) out.first_result = ERROR_NO_MORE_FILES;
-  out.close_result = found.value->read_failure().code;
   return out;
 }
 
@@ -186,33 +186,78 @@ TEST_F(HostDriveTest, NamesOutsideCp437AreFoundByTheirOwnBytes) {
   }
 }
 
-// The search policy's cases on a real directory: each entry a directory of its own, named by
-// its bytes on the host, holding a file that tells it apart. The host reads them in an order of
-// its own, so what a search lists is compared after "." and "..", in order of the names.
+// The search policy's cases on a real directory: each entry a file, or a directory of its own
+// holding a file that tells it apart, named by its bytes on the host. The host reads them in an
+// order of its own, so what a search lists is compared after "." and "..", in order of the
+// names. A directory the user may not enter is searched as a user who is not root.
 TEST_F(HostDriveTest, TheCasesOfEveryHostOnPosixNames) {
+  const std::string parent = unprivileged_parent();
   for (const PolicyDirectory& directory : policy_directories()) {
     bool volume_names = false;
     for (const PolicyEntry& entry : directory.entries) volume_names |= !entry.volume.empty();
     if (volume_names) continue;  // a POSIX host keeps no short names of its own
-    TempDir here(tmp.path());
+    const bool enterable = directory.access == 05;
+    if (!enterable && parent.empty()) {
+      std::cout << "skipped, as an unprivileged user cannot reach the temporary directory: "
+                << directory.what << "\n";
+      continue;
+    }
+    TempDir here(enterable ? tmp.path() : parent);
     for (size_t i = 0; i < directory.entries.size(); ++i) {
-      here.dir(directory.entries[i].name);
-      here.file(directory.entries[i].name + "/m" + std::to_string(i));
+      const PolicyEntry& made = directory.entries[i];
+      if (made.file) {
+        here.file(made.name, static_cast<long long>(i));
+      } else {
+        here.dir(made.name);
+        here.file(made.name + "/m" + std::to_string(i));
+      }
     }
     PosixDrives fresh;
     std::string base = spec_of(fresh, here.path(), "");
+    // Its owner is held to the mode too: no one but root passes a directory of mode 0444.
+    std::optional<AsUnprivilegedUser> user;
+    if (!enterable) {
+      chmod(here.path().c_str(), directory.access * 0111);
+      user.emplace();
+    }
     for (const ComponentCase& c : directory.components) {
+      const std::string what = std::string(directory.what) + ": " + c.component;
+      const bool file = c.entry && directory.entries[*c.entry].file;
       PosixDrives drives_now;
       Listing found = search(drives_now, base + "\\" + c.component + "\\*.*");
-      if (!c.entry) {
-        EXPECT_EQ(found.first_result, ERROR_PATH_NOT_FOUND) << c.component;
-        continue;
+      EXPECT_EQ(found.first_result, !enterable ? ERROR_ACCESS_DENIED
+                                    : !c.entry ? ERROR_PATH_NOT_FOUND
+                                    : file     ? ERROR_DIRECTORY
+                                               : NO_ERROR)
+          << what;
+      if (found.first_result == NO_ERROR) {
+        EXPECT_TRUE(found.entries.count("M" + std::to_string(*c.entry))) << what;
       }
-      EXPECT_TRUE(found.entries.count("M" + std::to_string(*c.entry))) << c.component;
+      if (c.component.find('.') != std::string::npos) continue;
+      PosixDrives typed;
+      Answer<std::unique_ptr<DirectorySearch>> last =
+          typed.find(parse_search_request(base + "\\" + c.component, PathForms::posix), 0x16);
+      EXPECT_EQ(last.error, !enterable ? ERROR_ACCESS_DENIED
+                            : !c.entry ? ERROR_PATH_NOT_FOUND
+                                       : NO_ERROR)
+          << what;
+      if (last.error != NO_ERROR) continue;
+      EXPECT_EQ(last.value->named_entry(), file) << what;
+      std::vector<std::string> listed;
+      while (std::optional<FoundEntry> entry = last.value->next()) listed.emplace_back(entry->name);
+      if (file) {
+        EXPECT_EQ(listed, std::vector<std::string>{directory.short_names[*c.entry]}) << what;
+      } else {
+        EXPECT_EQ(listed.size(), 3u) << what;  // ".", ".." and M<i>
+      }
     }
     for (const SearchCase& c : directory.searches) {
       PosixDrives drives_now;
-      std::vector<std::string> order = search(drives_now, base + "\\" + c.final_component).order;
+      Listing found = search(drives_now, base + "\\" + c.final_component);
+      if (!enterable) {
+        EXPECT_EQ(found.first_result, ERROR_ACCESS_DENIED) << directory.what << c.final_component;
+      }
+      std::vector<std::string> order = found.order;
       std::vector<std::string> expected = c.listed;
       auto after_dots = [](std::vector<std::string>& names) {
         auto first = std::find_if(names.begin(), names.end(),
@@ -351,7 +396,6 @@ TEST_F(HostDriveTest, MetadataOfSpecialEntries) {
   unsetenv("TZ");
   tzset();
 
-  EXPECT_EQ(all.close_result, NO_ERROR);
   EXPECT_EQ(all.entries.at("PROFIL~1").attr, FILE_HIDDEN);
   EXPECT_EQ(all.entries.at("PROFIL~1").size, 12u);
   EXPECT_EQ(all.entries.at("BIG.IMG").size, 5ull << 30);
@@ -397,6 +441,8 @@ TEST_F(HostDriveTest, RemovedWorkingDirectoryCannotBeNamedOrSearched) {
   EXPECT_EQ(search(drives, "C:*.*").first_result, ERROR_PATH_NOT_FOUND);
 }
 
+// Nothing is listed whose facts were not read: a directory that cannot be read, or whose names
+// can be read but not its entries, fails every search in it, and lists nothing.
 TEST_F(HostDriveTest, UnreadableDirectoriesAreNotEmptyOnes) {
   std::string parent = unprivileged_parent();
   if (parent.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the temporary directory";
@@ -408,11 +454,13 @@ TEST_F(HostDriveTest, UnreadableDirectoriesAreNotEmptyOnes) {
   chmod((reachable.path() + "/blind").c_str(), 0444);  // names readable, entries not reachable
   std::string base = spec_of(drives, reachable.path(), "");
   AsUnprivilegedUser user;
-  EXPECT_EQ(search(drives, base + "\\LOCKED\\*.*").first_result, ERROR_ACCESS_DENIED);
-  Listing blind = search(drives, base + "\\BLIND\\*.*");
-  EXPECT_EQ(blind.first_result, NO_ERROR);
-  EXPECT_TRUE(blind.entries.count("FILE.TXT"));
-  EXPECT_EQ(blind.close_result, ERROR_ACCESS_DENIED);
+  for (const char* rest : {"LOCKED\\*.*", "BLIND\\*.*", "BLIND\\FILE.TXT", "BLIND\\ABSENT.TXT",
+                           "BLIND\\*.TXT", "BLIND\\INSIDE", "BLIND\\INSIDE\\*.*"}) {
+    PosixDrives fresh;
+    Listing found = search(fresh, base + "\\" + rest);
+    EXPECT_EQ(found.first_result, ERROR_ACCESS_DENIED) << rest;
+    EXPECT_TRUE(found.order.empty()) << rest;
+  }
 }
 
 TEST_F(HostDriveTest, AllocationFiguresOfTheSearchedFileSystem) {

@@ -34,7 +34,6 @@ std::map<std::string, uint16_t> listing(WindowsDrives& drives, const std::string
   if (!found.value) return entries;
   while (std::optional<FoundEntry> entry = found.value->next())
     entries[std::string(entry->name)] = entry->attr;
-  EXPECT_EQ(found.value->read_failure().code, NO_ERROR);
   return entries;
 }
 
