@@ -16,7 +16,7 @@ void TerminalDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
 }
 
 void TerminalDisplay::paint(const ScreenState& screen) {
-  if (!guard_.wait_for_foreground(TerminalAccess::write)) return;
+  if (!guard_.wait_for_foreground()) return;
   if (guard_.taken_again() != taken_again_) {
     // Taken again: the terminal shows what the shell wrote, perhaps at a size it took while
     // the program was stopped.
