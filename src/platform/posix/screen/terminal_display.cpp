@@ -39,6 +39,10 @@ void TerminalDisplay::teletype(std::string_view text, const ScreenState& screen)
   shown_ = &screen;
   if (renderer_.painted()) return;
   std::string out;
+  // Autowrap goes off with the first text, so that a line wider than the terminal (the count
+  // of a read under way, in a narrow pane) never takes a row more.
+  if (!started_ && !unwrapped_) out += "\x1b[?7l";
+  unwrapped_ = true;
   for (char c : text) {
     if (c == '\n' || c == '\r') {
       out += c;
@@ -48,8 +52,9 @@ void TerminalDisplay::teletype(std::string_view text, const ScreenState& screen)
       ++tty_col_;
     }
   }
-  output_.write(out, {started_ ? TerminalUse::drawn_on : TerminalUse::untouched,
-                      tty_col_ == 0 ? CursorColumn::line_start : CursorColumn::within_line});
+  output_.write(
+      out, {started_ ? TerminalUse::drawn_on : TerminalUse::unwrapped,
+            tty_col_ == 0 ? CursorColumn::line_start : CursorColumn::within_line, -1, tty_col_});
 }
 
 void TerminalDisplay::show(const ScreenState& screen, ShowReason reason) {

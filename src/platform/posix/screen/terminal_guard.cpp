@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -30,6 +31,12 @@ char restore_bytes[64];
 volatile sig_atomic_t restore_length = 0;
 char cut_restore_bytes[64];
 volatile sig_atomic_t cut_restore_length = 0;
+// What takes the screen back to where it was after a stop that did not stop, once the restore
+// bytes (or those for a cut write) were sent.
+char retake_bytes[64];
+volatile sig_atomic_t retake_length = 0;
+char cut_retake_bytes[64];
+volatile sig_atomic_t cut_retake_length = 0;
 // A write to the screen is in progress: a signal that comes now may cut it short.
 volatile sig_atomic_t write_in_progress = 0;
 volatile sig_atomic_t resized = 0;
@@ -163,24 +170,26 @@ bool terminal_held() { return given_away == 0 && !in_background(); }
 // or where the bytes that give the screen back do not all fit, the terminal is left within
 // what it was sent: what it has not read is discarded, and the bytes for a cut write, which
 // place the cursor themselves, follow what it did read. What does not fit even then is dropped.
-void give_back_at_once() {
+// Whether the bytes for a cut write were sent.
+bool give_back_at_once() {
+  bool cut = false;
   if (screen_fd >= 0) {
-    const bool whole =
-        write_in_progress == 0 &&
-        write_without_waiting(screen_fd, restore_bytes, static_cast<size_t>(restore_length));
-    if (!whole) {
+    cut = write_in_progress != 0 ||
+          !write_without_waiting(screen_fd, restore_bytes, static_cast<size_t>(restore_length));
+    if (cut) {
       tcflush(screen_fd, TCOFLUSH);
       write_without_waiting(screen_fd, cut_restore_bytes, static_cast<size_t>(cut_restore_length));
     }
   }
   if (saved_fd >= 0) tcsetattr(saved_fd, TCSANOW, &saved_modes);
+  return cut;
 }
 
 // Sets what gives the screen back once a write leaves the terminal as after, and what gives it
 // back if the write is cut short, with the signals held.
 void set_restore_bytes(const TerminalState& after) {
   const bool within_line = after.column == CursorColumn::within_line;
-  std::string bytes, cut;
+  std::string bytes, cut, retake, cut_retake;
   if (after.use == TerminalUse::drawn_on) {
     auto reset = [](bool new_line) {
       return std::string("\x1b[0m") + (new_line ? "\r\n" : "") + "\x1b[?25h\x1b[?7h";
@@ -194,16 +203,31 @@ void set_restore_bytes(const TerminalState& after) {
       std::snprintf(place, sizeof place, "\x1b[%d;%dH", after.cursor_row + 1, after.cursor_col + 1);
       cut = place + bytes;
     }
+    // Taken again, the screen is painted anew.
+  } else if (after.use == TerminalUse::unwrapped) {
+    // The cursor goes back up to the text's line, and to its column there.
+    char back[32];
+    std::snprintf(back, sizeof back, "\x1b[A\x1b[%dG\x1b[?7l", std::max(after.cursor_col, 0) + 1);
+    bytes = std::string(within_line ? "\r\n" : "") + "\x1b[?7h";
+    cut = "\r\n\x1b[?7h";
+    retake = within_line ? back : "\x1b[?7l";
+    cut_retake = back;
   } else {
     bytes = within_line ? "\n" : "";
     cut = "\n";
   }
   restore_length = 0;
   cut_restore_length = 0;
+  retake_length = 0;
+  cut_retake_length = 0;
   std::memcpy(restore_bytes, bytes.data(), bytes.size());
   std::memcpy(cut_restore_bytes, cut.data(), cut.size());
+  std::memcpy(retake_bytes, retake.data(), retake.size());
+  std::memcpy(cut_retake_bytes, cut_retake.data(), cut_retake.size());
   restore_length = static_cast<sig_atomic_t>(bytes.size());
   cut_restore_length = static_cast<sig_atomic_t>(cut.size());
+  retake_length = static_cast<sig_atomic_t>(retake.size());
+  cut_retake_length = static_cast<sig_atomic_t>(cut_retake.size());
 }
 
 void on_ending_signal(int sig, siginfo_t* info, void*) {
@@ -292,13 +316,23 @@ void take_terminal_again() {
 
 void on_stop_signal(int) {
   const int saved_errno = errno;
-  if (terminal_held()) {
-    give_back_at_once();
+  bool cut = false;
+  const bool held = terminal_held();
+  if (held) {
+    cut = give_back_at_once();
     given_away = 1;
   }
   // Continued, SIGCONT takes the terminal again. A stop that did not stop leaves it to be taken
-  // at once: the user goes on with the page as it was.
-  if (!stop_as_suspended() && given_away) take_terminal_again();
+  // at once: the user goes on with the page as it was, the cursor where it stood.
+  if (!stop_as_suspended() && given_away) {
+    take_terminal_again();
+    if (held && screen_fd >= 0) {
+      if (cut)
+        write_without_waiting(screen_fd, cut_retake_bytes, static_cast<size_t>(cut_retake_length));
+      else
+        write_without_waiting(screen_fd, retake_bytes, static_cast<size_t>(retake_length));
+    }
+  }
   errno = saved_errno;
 }
 
@@ -367,6 +401,7 @@ TerminalGuard::HoldWakes::~HoldWakes() { sigprocmask(SIG_SETMASK, &old_, nullptr
 
 TerminalGuard::TerminalGuard(int key_fd, int screen, bool watch_resizes) {
   restore_length = 0;
+  retake_length = 0;
   resized = 0;
   taken = 0;
   given_away = 0;
@@ -441,6 +476,8 @@ bool TerminalGuard::wait_for_foreground() {
 void TerminalGuard::abandon_output() {
   restore_length = 0;
   cut_restore_length = 0;
+  retake_length = 0;
+  cut_retake_length = 0;
   if (saved_fd >= 0 && terminal_held()) tcsetattr(saved_fd, TCSANOW, &saved_modes);
 }
 
@@ -464,6 +501,8 @@ void TerminalGuard::give_back() {
   }
   restore_length = 0;
   cut_restore_length = 0;
+  retake_length = 0;
+  cut_retake_length = 0;
   saved_fd = -1;
   screen_fd = -1;
   // The handlers stay: with nothing left to give back, each does what the signal's earlier

@@ -13,8 +13,9 @@
 #include <csignal>
 #include <cstddef>
 
-// Whether the program has drawn on the terminal's screen (colours, cursor, autowrap changed).
-enum class TerminalUse { untouched, drawn_on };
+// What the program has done to the terminal's screen: written text alone, written text with
+// autowrap turned off, or drawn on it (colours, cursor, autowrap changed).
+enum class TerminalUse { untouched, unwrapped, drawn_on };
 // Where the terminal's cursor stands: at the start of a line, or within one.
 enum class CursorColumn { line_start, within_line };
 
@@ -23,7 +24,7 @@ struct TerminalState {
   TerminalUse use = TerminalUse::untouched;
   CursorColumn column = CursorColumn::line_start;
   // The cursor's row and column on the terminal (from 0) when the write places the cursor
-  // itself; -1 when it does not.
+  // itself; -1 when it does not. For text with autowrap off, the column alone.
   int cursor_row = -1;
   int cursor_col = -1;
 };
@@ -44,9 +45,9 @@ class TerminalGuard {
   // stalled link) holds back no signal; see Writing.
   // SIGTSTP gives the terminal back and stops the program; SIGCONT in the foreground takes the
   // terminal again, and so does a stop that did not stop (in an orphaned process group the
-  // system discards it). With watch_resizes, SIGWINCH is noted. Resizes are held back except
-  // while wait_mask() is in force; so are continues and stops within a HoldWakes. One may exist
-  // at a time.
+  // system discards it), which also takes back the line the cursor went to for the shell. With
+  // watch_resizes, SIGWINCH is noted. Resizes are held back except while wait_mask() is in force;
+  // so are continues and stops within a HoldWakes. One may exist at a time.
   TerminalGuard(int key_fd, int screen_fd, bool watch_resizes);
   ~TerminalGuard();
   TerminalGuard(const TerminalGuard&) = delete;
