@@ -126,15 +126,16 @@ bool count_stays_on_its_row(const Tmux& tmux, int updates, const std::string& st
   return true;
 }
 
-// In a pane narrower than the count's line, each new count takes the same row: the line is not
+// In a pane narrower than the count's line once it reaches thousands ("Reading... 1,234" in 15
+// columns), each new count takes the same row, cut to the pane's width: the line is never
 // wrapped onto a row more.
 TEST(SlowRead, TheCountInANarrowPaneStaysOnOneRow) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
   SlowDirectory dir;
-  Tmux tmux(12, 25, dir.tmp.path());
+  Tmux tmux(15, 25, dir.tmp.path());
   tmux.send_keys(slow(50000) + BINARY + "; echo rc=$?", true);
   tmux.send_keys("Enter");
-  EXPECT_TRUE(count_stays_on_its_row(tmux, 4)) << testing::PrintToString(tmux.history());
+  EXPECT_TRUE(count_stays_on_its_row(tmux, 5)) << testing::PrintToString(tmux.history());
   tmux.send_keys("Escape");
   EXPECT_TRUE(tmux.wait_for_text("rc=1", 60));
 }

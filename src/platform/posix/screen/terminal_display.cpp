@@ -39,8 +39,9 @@ void TerminalDisplay::teletype(std::string_view text, const ScreenState& screen)
   shown_ = &screen;
   if (renderer_.painted()) return;
   std::string out;
-  // Autowrap goes off with the first text, so that a line wider than the terminal (the count
-  // of a read under way, in a narrow pane) never takes a row more.
+  // A line wider than the terminal (the count of a read under way, in a narrow pane) is cut to
+  // its width and never takes a row more: autowrap goes off with the first text too, for a
+  // terminal made narrower meanwhile.
   if (!started_ && !unwrapped_) out += "\x1b[?7l";
   unwrapped_ = true;
   for (char c : text) {
@@ -48,7 +49,7 @@ void TerminalDisplay::teletype(std::string_view text, const ScreenState& screen)
       out += c;
       tty_col_ = 0;
     } else {
-      append_glyph(out, static_cast<uint8_t>(c), mode_.charset);
+      if (tty_col_ < size_.cols) append_glyph(out, static_cast<uint8_t>(c), mode_.charset);
       ++tty_col_;
     }
   }
