@@ -57,10 +57,12 @@ TEST_F(JobControl, CtrlZWhereNoShellCanStopTheProgramKeepsThePage) {
 
 // Ctrl+Z at a pause, bg, fg, in an interactive shell. bash's fg sends no SIGCONT to a job that
 // is running, so a listing that went on in the background would come back to the shell's modes
-// and screen. In the background it lets itself be stopped as a reader there is, and fg
-// continues it: the page is back as it was, and the keys work. The same when a continue from
-// elsewhere comes while it is in the background. p is the job's process; the shell waits until
-// it sleeps or is stopped, so that nothing typed meanwhile could wake it.
+// and screen. In the background it watches for the foreground to come back, then lets itself
+// be stopped as a reader there is, and fg continues it: the page is back as it was, and the
+// keys work. The same when a continue from
+// elsewhere comes while it is in the background, and when the shell knows it stopped there
+// before fg. p is the job's process; the shell waits until it sleeps or is stopped, so that
+// nothing typed meanwhile could wake it.
 TEST_F(JobControl, ABackgroundListingBroughtBackShowsItsPage) {
   const std::string waiting =
       "until grep -qs '^State:[[:space:]]*[ST]' /proc/$p/status; do :; done; ";
@@ -68,6 +70,7 @@ TEST_F(JobControl, ABackgroundListingBroughtBackShowsItsPage) {
       {"bg", "fg"},
       {"p=$(jobs -p %1); bg; " + waiting + "fg"},
       {"p=$(jobs -p %1); bg; " + waiting + "kill -CONT $p; " + waiting + "fg"},
+      {"bg; until jobs %1 | grep -q Stopped; do :; done; fg"},
   };
   for (const std::vector<std::string>& lines : rows) {
     Tmux tmux(80, 25, tmp.path());
@@ -83,7 +86,8 @@ TEST_F(JobControl, ABackgroundListingBroughtBackShowsItsPage) {
       tmux.send_keys("Enter");
     }
     EXPECT_TRUE(eventually([&] { return tmux.text() == page && tmux.cursor() == cursor; }))
-        << lines.back() << ": the page is not back";
+        << lines.back() << ": the page is not back; the screen:\n"
+        << testing::PrintToString(tmux.text());
     tmux.send_keys("Escape");
     EXPECT_TRUE(tmux.wait_for_text("Aborted")) << lines.back() << ": the keys do not work";
     tmux.send_keys("echo rc=$?", true);

@@ -1,5 +1,6 @@
 #include "completion.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -81,22 +82,45 @@ std::vector<std::string> completion_failures(Shell shell, const CompletionPlace&
   Tmux tmux(100, 20, fixture.path());
   tmux.send_keys(shell_start(shell, place, home.path()), true);
   tmux.send_keys("Enter");
+  // Each key is sent once the shell has shown what the one before did: a key typed while a
+  // shell starts, or while it handles Ctrl+C, may be dropped with its pending input.
+  auto last_row = [](const std::vector<std::string>& rows) {
+    auto row =
+        std::find_if(rows.rbegin(), rows.rend(), [](const std::string& r) { return !r.empty(); });
+    return row == rows.rend() ? std::string() : *row;
+  };
+  // A fresh prompt, empty, on the screen's last row that holds anything: below the line that
+  // started the shell, or where Ctrl+C gave up a line (the line kept above it, or not).
+  auto fresh_prompt = [&](long rows_at_least) {
+    return tmux.wait_until([&](const std::vector<std::string>& rows) {
+      return std::count_if(rows.begin(), rows.end(),
+                           [](const std::string& r) { return !r.empty(); }) >= rows_at_least &&
+             last_row(rows) == "$";
+    });
+  };
   // Ctrl+L clears the screen, leaving the prompt alone on its first row.
-  auto prompt_reads = [&](const std::string& line) {
-    return tmux.wait_until(
-        [&](const std::vector<std::string>& rows) { return !rows.empty() && rows[0] == line; });
+  auto cleared = [&] {
+    return tmux.wait_until([&](const std::vector<std::string>& rows) {
+      return !rows.empty() && rows[0] == "$" &&
+             std::all_of(rows.begin() + 1, rows.end(),
+                         [](const std::string& r) { return r.empty(); });
+    });
   };
   std::vector<std::string> failures;
+  if (!fresh_prompt(2)) return {"the shell gave no prompt"};
   tmux.send_keys("C-l");
-  if (!prompt_reads("$")) return {"the shell gave no prompt"};
+  if (!cleared()) return {"the shell did not clear its screen"};
   for (const Case& c : CASES) {
     tmux.send_keys(c.typed, true);
     tmux.send_keys("Tab");
-    if (!prompt_reads(std::string("$ ") + c.completed))
+    if (!tmux.wait_until([&](const std::vector<std::string>& rows) {
+          return !rows.empty() && rows[0] == std::string("$ ") + c.completed;
+        }))
       failures.push_back(std::string(c.typed) + " became " + tmux.text().at(0));
     tmux.send_keys("C-c");
+    if (!fresh_prompt(1)) return {"the shell gave no prompt after " + std::string(c.typed)};
     tmux.send_keys("C-l");
-    if (!prompt_reads("$")) return {"the shell gave no prompt after " + std::string(c.typed)};
+    if (!cleared()) return {"the shell did not clear its screen after " + std::string(c.typed)};
   }
   return failures;
 }

@@ -35,7 +35,9 @@ Tmux::Tmux(int cols, int rows, const std::string& dir)
 Tmux::~Tmux() { run("kill-server"); }
 
 std::string Tmux::run(const std::string& args) const {
-  std::string command = "tmux -L " + socket_ + " " + args + " 2>/dev/null";
+  // The server runs a window's command with the user's shell, which for a system account (uid
+  // 65534's nologin) runs nothing: a shell of the test's choosing runs it.
+  std::string command = "SHELL=/bin/sh tmux -L " + socket_ + " " + args + " 2>/dev/null";
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     std::array<char, 4096> buffer;

@@ -42,7 +42,7 @@ uint16_t TerminalKeyboard::char_in(KBDKEYINFO* key) {
     // From the background the terminal is not the program's to wait on: it is stopped there
     // until it is brought back. An orphaned process group, which is not stopped, can read no
     // key from there.
-    if (!guard_.wait_for_foreground(TerminalAccess::read)) {
+    if (!guard_.wait_for_foreground()) {
       end_input();
       continue;
     }

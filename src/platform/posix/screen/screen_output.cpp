@@ -6,7 +6,7 @@
 #include <csignal>
 
 bool ScreenOutput::write(std::string_view bytes, const TerminalState& after) {
-  if (failure_ || !guard_.wait_for_foreground(TerminalAccess::write)) return false;
+  if (failure_ || !guard_.wait_for_foreground()) return false;
   TerminalGuard::Writing writing(after);
   while (!bytes.empty()) {
     ssize_t n = fd_ < 0 ? (errno = EBADF, -1) : writing.write(fd_, bytes.data(), bytes.size());

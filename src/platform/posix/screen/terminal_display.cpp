@@ -16,7 +16,7 @@ void TerminalDisplay::initial_size(uint16_t* rows, uint16_t* cols) {
 }
 
 void TerminalDisplay::paint(const ScreenState& screen) {
-  if (!guard_.wait_for_foreground(TerminalAccess::write)) return;
+  if (!guard_.wait_for_foreground()) return;
   if (guard_.taken_again() != taken_again_) {
     // Taken again: the terminal shows what the shell wrote, perhaps at a size it took while
     // the program was stopped.
@@ -39,17 +39,23 @@ void TerminalDisplay::teletype(std::string_view text, const ScreenState& screen)
   shown_ = &screen;
   if (renderer_.painted()) return;
   std::string out;
+  // A line wider than the terminal (the count of a read under way, in a narrow pane) is cut to
+  // its width and never takes a row more: autowrap goes off with the first text too, for a
+  // terminal made narrower meanwhile.
+  if (!started_ && !unwrapped_) out += "\x1b[?7l";
+  unwrapped_ = true;
   for (char c : text) {
     if (c == '\n' || c == '\r') {
       out += c;
       tty_col_ = 0;
     } else {
-      append_glyph(out, static_cast<uint8_t>(c), mode_.charset);
+      if (tty_col_ < size_.cols) append_glyph(out, static_cast<uint8_t>(c), mode_.charset);
       ++tty_col_;
     }
   }
-  output_.write(out, {started_ ? TerminalUse::drawn_on : TerminalUse::untouched,
-                      tty_col_ == 0 ? CursorColumn::line_start : CursorColumn::within_line});
+  output_.write(
+      out, {started_ ? TerminalUse::drawn_on : TerminalUse::unwrapped,
+            tty_col_ == 0 ? CursorColumn::line_start : CursorColumn::within_line, -1, tty_col_});
 }
 
 void TerminalDisplay::show(const ScreenState& screen, ShowReason reason) {

@@ -37,5 +37,6 @@ class TerminalDisplay : public Display {
   const ScreenState* shown_ = nullptr;  // the screen last shown
   bool started_ = false;                // whether a frame was sent
   int tty_col_ = 0;                     // the column teletype output reached before any frame
+  bool unwrapped_ = false;              // whether teletype output turned autowrap off
   unsigned taken_again_;                // the guard's count of takes when last painted
 };

@@ -5,13 +5,21 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
+
+// How long a program in the background that wants the terminal watches for the foreground to
+// come back before it lets itself be stopped, and how often it looks.
+constexpr auto FOREGROUND_WATCH = std::chrono::milliseconds(1000);
+constexpr auto FOREGROUND_LOOK = std::chrono::milliseconds(10);
 
 int saved_fd = -1;
 int screen_fd = -1;
@@ -23,6 +31,12 @@ char restore_bytes[64];
 volatile sig_atomic_t restore_length = 0;
 char cut_restore_bytes[64];
 volatile sig_atomic_t cut_restore_length = 0;
+// What takes the screen back to where it was after a stop that did not stop, once the restore
+// bytes (or those for a cut write) were sent.
+char retake_bytes[64];
+volatile sig_atomic_t retake_length = 0;
+char cut_retake_bytes[64];
+volatile sig_atomic_t cut_retake_length = 0;
 // A write to the screen is in progress: a signal that comes now may cut it short.
 volatile sig_atomic_t write_in_progress = 0;
 volatile sig_atomic_t resized = 0;
@@ -35,7 +49,7 @@ std::atomic<unsigned> take_count{0};
 std::atomic<unsigned> continue_signals{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free, "counted in a signal handler");
 
-// The actions the program found for the signals it handles, to be put back at the end.
+// The actions the program found for the signals it handles.
 struct sigaction earlier_actions[NSIG];
 bool handled[NSIG];
 
@@ -156,24 +170,26 @@ bool terminal_held() { return given_away == 0 && !in_background(); }
 // or where the bytes that give the screen back do not all fit, the terminal is left within
 // what it was sent: what it has not read is discarded, and the bytes for a cut write, which
 // place the cursor themselves, follow what it did read. What does not fit even then is dropped.
-void give_back_at_once() {
+// Whether the bytes for a cut write were sent.
+bool give_back_at_once() {
+  bool cut = false;
   if (screen_fd >= 0) {
-    const bool whole =
-        write_in_progress == 0 &&
-        write_without_waiting(screen_fd, restore_bytes, static_cast<size_t>(restore_length));
-    if (!whole) {
+    cut = write_in_progress != 0 ||
+          !write_without_waiting(screen_fd, restore_bytes, static_cast<size_t>(restore_length));
+    if (cut) {
       tcflush(screen_fd, TCOFLUSH);
       write_without_waiting(screen_fd, cut_restore_bytes, static_cast<size_t>(cut_restore_length));
     }
   }
   if (saved_fd >= 0) tcsetattr(saved_fd, TCSANOW, &saved_modes);
+  return cut;
 }
 
 // Sets what gives the screen back once a write leaves the terminal as after, and what gives it
 // back if the write is cut short, with the signals held.
 void set_restore_bytes(const TerminalState& after) {
   const bool within_line = after.column == CursorColumn::within_line;
-  std::string bytes, cut;
+  std::string bytes, cut, retake, cut_retake;
   if (after.use == TerminalUse::drawn_on) {
     auto reset = [](bool new_line) {
       return std::string("\x1b[0m") + (new_line ? "\r\n" : "") + "\x1b[?25h\x1b[?7h";
@@ -187,16 +203,31 @@ void set_restore_bytes(const TerminalState& after) {
       std::snprintf(place, sizeof place, "\x1b[%d;%dH", after.cursor_row + 1, after.cursor_col + 1);
       cut = place + bytes;
     }
+    // Taken again, the screen is painted anew.
+  } else if (after.use == TerminalUse::unwrapped) {
+    // The cursor goes back up to the text's line, and to its column there.
+    char back[32];
+    std::snprintf(back, sizeof back, "\x1b[A\x1b[%dG\x1b[?7l", std::max(after.cursor_col, 0) + 1);
+    bytes = std::string(within_line ? "\r\n" : "") + "\x1b[?7h";
+    cut = "\r\n\x1b[?7h";
+    retake = within_line ? back : "\x1b[?7l";
+    cut_retake = back;
   } else {
     bytes = within_line ? "\n" : "";
     cut = "\n";
   }
   restore_length = 0;
   cut_restore_length = 0;
+  retake_length = 0;
+  cut_retake_length = 0;
   std::memcpy(restore_bytes, bytes.data(), bytes.size());
   std::memcpy(cut_restore_bytes, cut.data(), cut.size());
+  std::memcpy(retake_bytes, retake.data(), retake.size());
+  std::memcpy(cut_retake_bytes, cut_retake.data(), cut_retake.size());
   restore_length = static_cast<sig_atomic_t>(bytes.size());
   cut_restore_length = static_cast<sig_atomic_t>(cut.size());
+  retake_length = static_cast<sig_atomic_t>(retake.size());
+  cut_retake_length = static_cast<sig_atomic_t>(cut_retake.size());
 }
 
 void on_ending_signal(int sig, siginfo_t* info, void*) {
@@ -212,31 +243,65 @@ void on_ending_signal(int sig, siginfo_t* info, void*) {
   raise(sig);
 }
 
-// Stops the program as the stop signal sig does by default, so that the shell sees it stopped
-// by sig, and returns once it is continued, sig's action and the signal mask as they were.
-// SIGCONT is let in meanwhile where let_continue_in: its handler then runs before this returns.
-// Whether the program was stopped: in an orphaned process group the system discards the stop,
-// and the program runs on without a SIGCONT.
-bool stop_as(int sig, bool let_continue_in) {
+// Stops the program as SIGTSTP does by default, so that the shell sees it stopped by it, and
+// returns once it is continued, the signal's action and the signal mask as they were. Whether
+// the program was stopped: in an orphaned process group the system discards the stop, and the
+// program runs on without a SIGCONT.
+bool stop_as_suspended() {
   struct sigaction stop {};
   struct sigaction earlier;
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
-  sigaction(sig, &stop, &earlier);
+  sigaction(SIGTSTP, &stop, &earlier);
   sigset_t set, before;
   sigemptyset(&set);
-  sigaddset(&set, sig);
-  if (let_continue_in) sigaddset(&set, SIGCONT);
+  sigaddset(&set, SIGTSTP);
   const unsigned continues_before = continue_signals.load(std::memory_order_relaxed);
   sigprocmask(SIG_UNBLOCK, &set, &before);
-  raise(sig);
+  raise(SIGTSTP);
   sigset_t pending;
   sigpending(&pending);
   const bool stopped = continue_signals.load(std::memory_order_relaxed) != continues_before ||
                        sigismember(&pending, SIGCONT) == 1;
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  sigaction(sig, &earlier, nullptr);
+  sigaction(SIGTSTP, &earlier, nullptr);
   return stopped;
+}
+
+// Sets the terminals' modes (the keys' terminal to the program's, the screen's as they are), as
+// a change of modes from the background is: the system finds the program in the terminal's
+// background and stops its process group (SIGTTOU) in one step, so that a shell's fg that
+// comes at any moment after continues it, and the change is made once it is continued in the
+// foreground. False when the system cannot stop it there (its process group is orphaned).
+// SIGCONT is let in meanwhile: its handler takes the terminal again before this returns.
+bool set_modes_once_in_foreground() {
+  struct sigaction stop {};
+  struct sigaction earlier;
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  // An ignored or held SIGTTOU would let the change through from the background.
+  sigaction(SIGTTOU, &stop, &earlier);
+  sigset_t set, before;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTTOU);
+  sigaddset(&set, SIGCONT);
+  sigprocmask(SIG_UNBLOCK, &set, &before);
+  bool foreground = true;
+  for (int fd : {saved_fd, screen_fd}) {
+    struct termios modes;
+    if (fd < 0 || !foreground) continue;
+    if (fd == saved_fd)
+      modes = raw_modes;
+    else if (tcgetattr(fd, &modes) != 0)
+      continue;  // not a terminal
+    int result;
+    do result = tcsetattr(fd, TCSANOW, &modes);
+    while (result != 0 && errno == EINTR);
+    foreground = result == 0 || errno != EIO;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(SIGTTOU, &earlier, nullptr);
+  return foreground;
 }
 
 // Takes the terminal again once it is the program's: its modes set for the keys, and a repaint
@@ -251,13 +316,23 @@ void take_terminal_again() {
 
 void on_stop_signal(int) {
   const int saved_errno = errno;
-  if (terminal_held()) {
-    give_back_at_once();
+  bool cut = false;
+  const bool held = terminal_held();
+  if (held) {
+    cut = give_back_at_once();
     given_away = 1;
   }
   // Continued, SIGCONT takes the terminal again. A stop that did not stop leaves it to be taken
-  // at once: the user goes on with the page as it was.
-  if (!stop_as(SIGTSTP, false) && given_away) take_terminal_again();
+  // at once: the user goes on with the page as it was, the cursor where it stood.
+  if (!stop_as_suspended() && given_away) {
+    take_terminal_again();
+    if (held && screen_fd >= 0) {
+      if (cut)
+        write_without_waiting(screen_fd, cut_retake_bytes, static_cast<size_t>(cut_retake_length));
+      else
+        write_without_waiting(screen_fd, retake_bytes, static_cast<size_t>(retake_length));
+    }
+  }
   errno = saved_errno;
 }
 
@@ -272,16 +347,19 @@ void on_resize(int) { resized = 1; }
 
 enum class WhenIgnored { keep_ignored, handle };
 
-// Handles sig with action, keeping the action found for the end. A signal ignored when the
-// program started stays ignored where the caller asks: it ends nothing.
+// Handles sig with action, keeping the action found, which an ending signal's handler puts back
+// before it raises the signal again. A signal ignored when the program started stays ignored
+// where the caller asks: it ends nothing.
 void handle(int sig, const struct sigaction& action, WhenIgnored when_ignored) {
   struct sigaction earlier;
-  if (handled[sig] || sigaction(sig, nullptr, &earlier) != 0) return;
+  if (handled[sig] || sigaction(sig, &action, &earlier) != 0) return;
   if (when_ignored == WhenIgnored::keep_ignored && !(earlier.sa_flags & SA_SIGINFO) &&
-      earlier.sa_handler == SIG_IGN)
+      earlier.sa_handler == SIG_IGN) {
+    sigaction(sig, &earlier, nullptr);
     return;
+  }
   earlier_actions[sig] = earlier;
-  handled[sig] = sigaction(sig, &action, nullptr) == 0;
+  handled[sig] = true;
 }
 
 }  // namespace
@@ -323,6 +401,7 @@ TerminalGuard::HoldWakes::~HoldWakes() { sigprocmask(SIG_SETMASK, &old_, nullptr
 
 TerminalGuard::TerminalGuard(int key_fd, int screen, bool watch_resizes) {
   restore_length = 0;
+  retake_length = 0;
   resized = 0;
   taken = 0;
   given_away = 0;
@@ -354,7 +433,7 @@ TerminalGuard::TerminalGuard(int key_fd, int screen, bool watch_resizes) {
     raw_modes.c_cc[VTIME] = 0;
     saved_fd = key_fd;
     // Started in the background (corvane &): stopped until it is brought to the foreground.
-    wait_for_foreground(TerminalAccess::write);
+    wait_for_foreground();
     tcsetattr(key_fd, TCSANOW, &raw_modes);
   }
 }
@@ -379,10 +458,17 @@ Wakes TerminalGuard::take_wakes() {
 
 unsigned TerminalGuard::taken_again() const { return take_count.load(std::memory_order_relaxed); }
 
-bool TerminalGuard::wait_for_foreground(TerminalAccess access) {
-  // The continue's handler runs before the program goes on, held back or not.
-  while (in_background())
-    if (!stop_as(access == TerminalAccess::read ? SIGTTIN : SIGTTOU, true)) return false;
+bool TerminalGuard::wait_for_foreground() {
+  if (given_away == 0 && !in_background()) return true;
+  // A shell learns that a job stopped only once every thread of it has: a fg typed meanwhile
+  // finds it running, sends it no SIGCONT and sees it stop in the foreground. So a program
+  // running in the background (sent on with bg, or started with &) first watches for a while
+  // for the foreground to come back, as a fg typed or pasted just after brings it, and only
+  // then lets itself be stopped.
+  for (auto watched = std::chrono::milliseconds(0); watched < FOREGROUND_WATCH && in_background();
+       watched += FOREGROUND_LOOK)
+    std::this_thread::sleep_for(FOREGROUND_LOOK);
+  if (!set_modes_once_in_foreground()) return false;
   if (given_away) take_terminal_again();
   return true;
 }
@@ -390,6 +476,8 @@ bool TerminalGuard::wait_for_foreground(TerminalAccess access) {
 void TerminalGuard::abandon_output() {
   restore_length = 0;
   cut_restore_length = 0;
+  retake_length = 0;
+  cut_retake_length = 0;
   if (saved_fd >= 0 && terminal_held()) tcsetattr(saved_fd, TCSANOW, &saved_modes);
 }
 
@@ -413,12 +501,11 @@ void TerminalGuard::give_back() {
   }
   restore_length = 0;
   cut_restore_length = 0;
+  retake_length = 0;
+  cut_retake_length = 0;
   saved_fd = -1;
   screen_fd = -1;
+  // The handlers stay: with nothing left to give back, each does what the signal's earlier
+  // action does, so that putting those back would only cost a call for every signal.
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (!handled[sig]) continue;
-    handled[sig] = false;
-    sigaction(sig, &earlier_actions[sig], nullptr);
-  }
 }

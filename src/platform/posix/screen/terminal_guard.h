@@ -13,19 +13,18 @@
 #include <csignal>
 #include <cstddef>
 
-// Whether the program has drawn on the terminal's screen (colours, cursor, autowrap changed).
-enum class TerminalUse { untouched, drawn_on };
+// What the program has done to the terminal's screen: written text alone, written text with
+// autowrap turned off, or drawn on it (colours, cursor, autowrap changed).
+enum class TerminalUse { untouched, unwrapped, drawn_on };
 // Where the terminal's cursor stands: at the start of a line, or within one.
 enum class CursorColumn { line_start, within_line };
-// What the program wants of the terminal: keys to read, or bytes to write.
-enum class TerminalAccess { read, write };
 
 // Where a write to the screen leaves the terminal.
 struct TerminalState {
   TerminalUse use = TerminalUse::untouched;
   CursorColumn column = CursorColumn::line_start;
   // The cursor's row and column on the terminal (from 0) when the write places the cursor
-  // itself; -1 when it does not.
+  // itself; -1 when it does not. For text with autowrap off, the column alone.
   int cursor_row = -1;
   int cursor_col = -1;
 };
@@ -46,9 +45,9 @@ class TerminalGuard {
   // stalled link) holds back no signal; see Writing.
   // SIGTSTP gives the terminal back and stops the program; SIGCONT in the foreground takes the
   // terminal again, and so does a stop that did not stop (in an orphaned process group the
-  // system discards it). With watch_resizes, SIGWINCH is noted. Resizes are held back except
-  // while wait_mask() is in force; so are continues and stops within a HoldWakes. One may exist
-  // at a time.
+  // system discards it), which also takes back the line the cursor went to for the shell. With
+  // watch_resizes, SIGWINCH is noted. Resizes are held back except while wait_mask() is in force;
+  // so are continues and stops within a HoldWakes. One may exist at a time.
   TerminalGuard(int key_fd, int screen_fd, bool watch_resizes);
   ~TerminalGuard();
   TerminalGuard(const TerminalGuard&) = delete;
@@ -62,17 +61,18 @@ class TerminalGuard {
   // How many times the program has taken the terminal again; each time the terminal may show
   // what others wrote, at another size.
   unsigned taken_again() const;
-  // While the program is in the background, stops it as a read (or a write) of the terminal
-  // from there would, again each time it is continued there, and takes the terminal again
-  // once it is in the foreground if it has not been taken since it was given back (a shell's
-  // fg continues only a job that is stopped). True once it is in the foreground (or the
-  // terminal has no foreground process group); false when the system does not stop it (its
-  // process group is orphaned), so that it is still in the background.
-  bool wait_for_foreground(TerminalAccess access);
+  // While the program is in the background, lets the system stop it as a change of the
+  // terminal's modes from there is stopped (SIGTTOU), again each time it is continued there,
+  // and takes the terminal again once it is in the foreground if it has not been taken since
+  // it was given back (a shell's fg continues only a job that is stopped). True once it is in
+  // the foreground (or the terminal has no foreground process group); false when the system
+  // does not stop it (its process group is orphaned), so that it is still in the background.
+  bool wait_for_foreground();
   // Output can no longer be written: nothing more is sent at the end, the modes are restored.
   void abandon_output();
   // Gives the terminal back as it was found: the restore bytes written, the modes restored,
-  // unread input dropped, the signals' earlier actions back. Once; later calls do nothing.
+  // unread input dropped. Once; later calls do nothing. The signals' handlers then act as the
+  // actions the program found for them.
   void give_back();
 
   // Ends or stops the program now as the signal does by default.
