@@ -10,6 +10,7 @@
 #include "drive.h"
 #include "host.h"
 #include "host_error.h"
+#include "host_text.h"
 #include "keys.h"
 #include "own_console.h"
 #include "system.h"
