@@ -5,6 +5,8 @@
 
 #include <deque>
 
+#include "pc_key_cases.h"
+
 namespace {
 
 KEY_EVENT_RECORD key(WORD vk, wchar_t ch, DWORD state = 0, bool down = true, WORD repeat = 1) {
@@ -46,6 +48,56 @@ TEST(WindowsConsoleKeys, PcCodesByVirtualKey) {
     ASSERT_EQ(keys.size(), 1u) << c.event.wVirtualKeyCode;
     EXPECT_EQ(keys[0].chChar, c.ch) << c.event.wVirtualKeyCode;
     EXPECT_EQ(keys[0].chScan, c.scan) << c.event.wVirtualKeyCode;
+  }
+}
+
+// The key event of a console for a key pressed alone: its virtual key and its character, and
+// whether it is a grey key of the enhanced keyboard.
+KEY_EVENT_RECORD event_of(PcKey pc_key) {
+  switch (pc_key) {
+    case PcKey::escape: return key(VK_ESCAPE, 27);
+    case PcKey::enter: return key(VK_RETURN, L'\r');
+    case PcKey::tab: return key(VK_TAB, L'\t');
+    case PcKey::backspace: return key(VK_BACK, L'\b');
+    case PcKey::letter_a: return key('A', L'a');
+    case PcKey::close_bracket: return key(VK_OEM_6, L']');
+    case PcKey::up: return key(VK_UP, 0, ENHANCED_KEY);
+    case PcKey::down: return key(VK_DOWN, 0, ENHANCED_KEY);
+    case PcKey::left: return key(VK_LEFT, 0, ENHANCED_KEY);
+    case PcKey::right: return key(VK_RIGHT, 0, ENHANCED_KEY);
+    case PcKey::home: return key(VK_HOME, 0, ENHANCED_KEY);
+    case PcKey::end: return key(VK_END, 0, ENHANCED_KEY);
+    case PcKey::page_up: return key(VK_PRIOR, 0, ENHANCED_KEY);
+    case PcKey::page_down: return key(VK_NEXT, 0, ENHANCED_KEY);
+    case PcKey::insert: return key(VK_INSERT, 0, ENHANCED_KEY);
+    case PcKey::del: return key(VK_DELETE, 0, ENHANCED_KEY);
+    case PcKey::f1: return key(VK_F1, 0);
+    case PcKey::f2: return key(VK_F2, 0);
+    case PcKey::f3: return key(VK_F3, 0);
+    case PcKey::f4: return key(VK_F4, 0);
+    case PcKey::f5: return key(VK_F5, 0);
+    case PcKey::f6: return key(VK_F6, 0);
+    case PcKey::f7: return key(VK_F7, 0);
+    case PcKey::f8: return key(VK_F8, 0);
+    case PcKey::f9: return key(VK_F9, 0);
+    case PcKey::f10: return key(VK_F10, 0);
+    case PcKey::f11: return key(VK_F11, 0);
+    case PcKey::f12: return key(VK_F12, 0);
+  }
+  return {};
+}
+
+TEST(WindowsConsoleKeys, AnswersThePcKeysOfEveryHost) {
+  // The console reports a key with Alt or Shift held by the same event with the modifier's
+  // flag set.
+  for (const PcKeyCase& c : pc_key_cases()) {
+    KEY_EVENT_RECORD event = event_of(c.key);
+    if (c.held.alt) event.dwControlKeyState |= LEFT_ALT_PRESSED;
+    if (c.held.shift) event.dwControlKeyState |= SHIFT_PRESSED;
+    std::deque<KBDKEYINFO> keys = keys_from_event(event);
+    ASSERT_EQ(keys.size(), 1u) << c.what;
+    EXPECT_EQ(keys[0].chChar, c.lead) << c.what;
+    EXPECT_EQ(keys[0].chScan, c.scan) << c.what;
   }
 }
 
