@@ -238,7 +238,7 @@ TEST_F(WineEndToEnd, RunsThatDrawNothingLeaveTheConsoleAsItWas) {
   };
   const Case cases[] = {
       {"--help", "Usage: corvane [OPTION] [ARGUMENT]", "0\n"},  // more rows than the window
-      {"--version", "corvane 1.0", "0\n"},
+      {"--version", "corvane " CORVANE_VERSION, "0\n"},
       {"--bogus", "corvane: unknown option '--bogus'", "2\n"},
   };
   for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 #include "host_error.h"
 
-#include "command_line.h"
 #include "cp437.h"
+#include "host_text.h"
 
 std::string system_words(DWORD error) {
   wchar_t* text = nullptr;

@@ -1,8 +1,8 @@
 #include "system.h"
 
 #include "code_page.h"
-#include "command_line.h"
 #include "cp437.h"
+#include "host_text.h"
 
 uint16_t WindowsSystem::date_time(DATETIME* now) {
   SYSTEMTIME local;

@@ -11,11 +11,6 @@ namespace {
 constexpr uint8_t EXT = LEAD_CURSOR_BLOCK;
 constexpr uint8_t FN = LEAD_FUNCTION;
 
-// With Alt the cursor block keys and the function keys have scan codes of their own.
-constexpr uint8_t ALT_CURSOR_OFFSET = 0x50;  // Alt+Up 0x98 ... Alt+Del 0xA3
-constexpr uint8_t SCAN_ALT_F1 = 0x68, ALT_F11_OFFSET = 6;
-constexpr uint8_t SCAN_ALT_TAB = 0xA5;
-
 // The longest parameter text kept; longer sequences are still consumed whole.
 constexpr size_t MAX_PARAMS = 32;
 
@@ -32,25 +27,13 @@ uint8_t cursor_key_scan(uint8_t final_byte) {
   }
 }
 
-// The key that Alt and the given key make, as the PC keyboard reports it: lead code 0 and a
-// scan code, 0 for a key that has none with Alt (a character no key types).
-KBDKEYINFO with_alt(uint8_t ch, uint8_t scan) {
-  if (ch == EXT) return KBDKEYINFO{FN, static_cast<uint8_t>(scan + ALT_CURSOR_OFFSET)};
-  if (ch == FN && scan >= SCAN_F1 && scan < SCAN_F1 + 10)
-    return KBDKEYINFO{FN, static_cast<uint8_t>(SCAN_ALT_F1 + (scan - SCAN_F1))};
-  if (ch == FN && (scan == SCAN_F11 || scan == SCAN_F12))
-    return KBDKEYINFO{FN, static_cast<uint8_t>(scan + ALT_F11_OFFSET)};
-  if (ch == '\t') return KBDKEYINFO{FN, SCAN_ALT_TAB};
-  return KBDKEYINFO{FN, scan};
-}
-
 // The first number of a parameter text, or 0.
 int first_param(const std::string& params) { return std::atoi(params.c_str()); }
 
 }  // namespace
 
-void KeyDecoder::emit(uint8_t ch, uint8_t scan) {
-  keys_.push_back(alt_ ? with_alt(ch, scan) : KBDKEYINFO{ch, scan});
+void KeyDecoder::emit(uint8_t ch, uint8_t scan, bool shift) {
+  keys_.push_back(with_modifiers(KBDKEYINFO{ch, scan}, KeyModifiers{alt_, shift}));
   alt_ = false;
 }
 
@@ -179,7 +162,7 @@ void KeyDecoder::finish_csi(uint8_t final_byte) {
     return;
   }
   switch (final_byte) {
-    case 'Z': emit(FN, SCAN_TAB); return;  // Shift+Tab
+    case 'Z': emit('\t', SCAN_TAB, true); return;  // Shift+Tab
     case 'P':
     case 'Q':
     case 'R':

@@ -27,7 +27,8 @@ class KeyDecoder {
 
  private:
   enum class State { ground, escape, csi, csi_bracket, ss3, utf8 };
-  void emit(uint8_t ch, uint8_t scan);
+  // Queues the key that answers (ch, scan) alone, with Alt when an Escape came before it.
+  void emit(uint8_t ch, uint8_t scan, bool shift = false);
   void ground(uint8_t byte);
   void finish_csi(uint8_t final_byte);
   void finish_utf8();

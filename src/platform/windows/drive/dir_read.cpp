@@ -1,7 +1,7 @@
 #include "dir_read.h"
 
-#include "command_line.h"
 #include "host_error.h"
+#include "host_text.h"
 #include "long_paths.h"
 #include "metadata.h"
 #include "search_progress.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "command_line.h"
 #include "dir_read.h"
 #include "host_error.h"
+#include "host_text.h"
 #include "long_paths.h"
 #include "metadata.h"
 

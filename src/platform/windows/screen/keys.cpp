@@ -57,25 +57,27 @@ bool modifier_only(WORD vk) {
   }
 }
 
-KBDKEYINFO key_of(const KEY_EVENT_RECORD& event) {
+// The key the event reports, as it answers alone.
+KBDKEYINFO unmodified_key_of(const KEY_EVENT_RECORD& event) {
   const WORD vk = event.wVirtualKeyCode;
+  const char32_t ch = event.uChar.UnicodeChar;
+  if (vk == VK_ESCAPE) return KBDKEYINFO{27, SCAN_ESCAPE};
+  if (uint8_t scan = cursor_block_scan(vk)) return KBDKEYINFO{EXT, scan};
+  if (uint8_t scan = function_key_scan(vk)) return KBDKEYINFO{FN, scan};
+  if (vk == VK_TAB && (event.dwControlKeyState & SHIFT_PRESSED)) return KBDKEYINFO{'\t', SCAN_TAB};
+  if (ch == 0) return KBDKEYINFO{FN, 0};
+  if (ch < 0x80)
+    return KBDKEYINFO{static_cast<uint8_t>(ch), scan_code_of(static_cast<uint8_t>(ch))};
+  uint8_t code = ch >= 0xD800 && ch < 0xE000 ? 0 : cp437_from_unicode(ch);
+  return KBDKEYINFO{code ? code : static_cast<uint8_t>('?'), 0};
+}
+
+KBDKEYINFO key_of(const KEY_EVENT_RECORD& event) {
   const DWORD state = event.dwControlKeyState;
   const bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
   // AltGr reads as Right Alt with Ctrl: it types characters, it is no Alt key.
   const bool alt = (state & LEFT_ALT_PRESSED) || ((state & RIGHT_ALT_PRESSED) && !ctrl);
-  const char32_t ch = event.uChar.UnicodeChar;
-  if (vk == VK_ESCAPE) return alt ? KBDKEYINFO{FN, SCAN_ESCAPE} : KBDKEYINFO{27, SCAN_ESCAPE};
-  if (uint8_t scan = cursor_block_scan(vk)) return KBDKEYINFO{EXT, scan};
-  if (uint8_t scan = function_key_scan(vk)) return KBDKEYINFO{FN, scan};
-  if (vk == VK_TAB && (state & SHIFT_PRESSED)) return KBDKEYINFO{FN, SCAN_TAB};
-  if (ch == 0) return KBDKEYINFO{FN, 0};
-  if (ch < 0x80) {
-    uint8_t ascii = static_cast<uint8_t>(ch);
-    if (alt && ascii >= 0x20 && ascii < 0x7F) return KBDKEYINFO{FN, scan_code_of(ascii)};
-    return KBDKEYINFO{ascii, scan_code_of(ascii)};
-  }
-  uint8_t code = ch >= 0xD800 && ch < 0xE000 ? 0 : cp437_from_unicode(ch);
-  return KBDKEYINFO{code ? code : static_cast<uint8_t>('?'), 0};
+  return with_modifiers(unmodified_key_of(event), KeyModifiers{alt, (state & SHIFT_PRESSED) != 0});
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 // The PC keys one key event of the console gives: none for a key release or a key that only
 // modifies others (Shift, Ctrl, Alt, the locks, the Windows keys); otherwise the key, once for
 // every repeat. Escape is 27; cursor-block keys answer 0xE0 and function keys 0 with the PC scan
-// code, both found by the virtual-key code (consoles differ in which flags they set); Alt with
-// a printable key and Shift+Tab answer 0 and that key's scan code; any other key without a
-// character answers 0 and scan code 0. A character answers its CP437 code, or '?'.
+// code, both found by the virtual-key code (consoles differ in which flags they set); any other
+// key without a character answers 0 and scan code 0. A character answers its CP437 code, or '?'.
+// With Alt (AltGr is none) or Shift held, a key answers as with_modifiers says.
 std::deque<KBDKEYINFO> keys_from_event(const KEY_EVENT_RECORD& event);
 
 // Whether a key event is Ctrl+C.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pc_key_cases.h"
+
 namespace {
 
 // One row: bytes as they arrive, with '|' marking a pause long enough for the Escape timeout
@@ -101,6 +103,55 @@ TEST(KeyDecoder, DecodesTheTable) {
       {"pasted text", "ab\x1b[Bc", {{'a', 0x1E}, {'b', 0x30}, {0xE0, 0x50}, {'c', 0x2E}}},
   };
   for (const Row& row : rows) EXPECT_EQ(decode(row.input), row.keys) << row.name;
+}
+
+// The bytes a terminal sends for a key pressed alone: xterm's, which most terminals share.
+std::string sequence_of(PcKey key) {
+  switch (key) {
+    case PcKey::escape: return "\x1b";
+    case PcKey::enter: return "\r";
+    case PcKey::tab: return "\t";
+    case PcKey::backspace: return "\x7f";
+    case PcKey::letter_a: return "a";
+    case PcKey::close_bracket: return "]";
+    case PcKey::up: return "\x1b[A";
+    case PcKey::down: return "\x1b[B";
+    case PcKey::left: return "\x1b[D";
+    case PcKey::right: return "\x1b[C";
+    case PcKey::home: return "\x1b[H";
+    case PcKey::end: return "\x1b[F";
+    case PcKey::page_up: return "\x1b[5~";
+    case PcKey::page_down: return "\x1b[6~";
+    case PcKey::insert: return "\x1b[2~";
+    case PcKey::del: return "\x1b[3~";
+    case PcKey::f1: return "\x1bOP";
+    case PcKey::f2: return "\x1bOQ";
+    case PcKey::f3: return "\x1bOR";
+    case PcKey::f4: return "\x1bOS";
+    case PcKey::f5: return "\x1b[15~";
+    case PcKey::f6: return "\x1b[17~";
+    case PcKey::f7: return "\x1b[18~";
+    case PcKey::f8: return "\x1b[19~";
+    case PcKey::f9: return "\x1b[20~";
+    case PcKey::f10: return "\x1b[21~";
+    case PcKey::f11: return "\x1b[23~";
+    case PcKey::f12: return "\x1b[24~";
+  }
+  return {};
+}
+
+TEST(KeyDecoder, AnswersThePcKeysOfEveryHost) {
+  // Alt is an Escape before the key's bytes; of the shifted keys only Shift+Tab has bytes of
+  // its own.
+  for (const PcKeyCase& c : pc_key_cases()) {
+    std::string bytes = sequence_of(c.key);
+    if (c.held.shift) {
+      ASSERT_EQ(c.key, PcKey::tab) << c.what;
+      bytes = "\x1b[Z";
+    }
+    if (c.held.alt) bytes = "\x1b" + bytes;
+    EXPECT_EQ(decode(bytes), (std::vector<std::pair<int, int>>{{c.lead, c.scan}})) << c.what;
+  }
 }
 
 TEST(KeyDecoder, HoldsAnUnfinishedKeyUntilTheTimeout) {

@@ -8,9 +8,9 @@
 #include <map>
 #include <set>
 
-#include "command_line.h"
 #include "dir_read.h"
 #include "fake_platform.h"
+#include "host_text.h"
 #include "long_paths.h"
 #include "shell_quote.h"
 #include "short_names.h"
