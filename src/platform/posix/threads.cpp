@@ -27,7 +27,7 @@ class SignalsLeftToTheProgram {
 
 Thread::Thread(std::function<void()> run) {
   SignalsLeftToTheProgram blocked;
-  thread_ = std::jthread(std::move(run));
+  thread_ = std::thread(std::move(run));
 }
 
 void start_detached(std::function<void()> run) {

@@ -88,15 +88,18 @@ class ConditionVariable {
 #include <condition_variable>
 #include <thread>
 
-// As on Windows, over std::jthread.
+// As on Windows, over std::thread.
 class Thread {
  public:
   explicit Thread(std::function<void()> run);
   Thread(Thread&& other) noexcept = default;
   Thread& operator=(Thread&&) = delete;
+  ~Thread() {
+    if (thread_.joinable()) thread_.join();
+  }
 
  private:
-  std::jthread thread_;
+  std::thread thread_;
 };
 
 using Mutex = std::mutex;
