@@ -20,7 +20,7 @@ struct Listing : FakePlatform {
     display.rows = rows;
     install();
     for (int i = 1; i <= entries; ++i) {
-      char name[16];
+      char name[sizeof "F-2147483648.TXT"];
       std::snprintf(name, sizeof name, "F%03d.TXT", i);
       drives.drives[3].root.children.emplace_back(name);
     }
