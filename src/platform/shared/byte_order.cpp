@@ -40,9 +40,11 @@ NameKey name_key(std::string_view name, size_t offset, uint32_t index) {
   return NameKey{high, low << 32 | index};
 }
 
-// In place: the naming is the run's peak of memory.
+// In place: the naming is the run's peak of memory. The positions are not sorted by bytes:
+// a run that ties on its bytes is either sorted further by the next ones or, where no name in
+// it goes on, a run of equal names, ordered by position.
 void sort_keys(const NameBlock& names, NameKey* first, NameKey* last, size_t offset) {
-  radix_sort_in_place(first, last);
+  radix_sort_in_place(first, last, static_cast<int>(KEY_BYTES));
   for (NameKey* run = first; run != last;) {
     NameKey* end = run + 1;
     bool longer = names[run->index()].size() > offset + KEY_BYTES;
@@ -52,6 +54,8 @@ void sort_keys(const NameBlock& names, NameKey* first, NameKey* last, size_t off
       for (NameKey* k = run; k != end; ++k)
         *k = name_key(names[k->index()], offset + KEY_BYTES, k->index());
       sort_keys(names, run, end, offset + KEY_BYTES);
+    } else if (end - run > 1) {
+      std::sort(run, end, [](const NameKey& a, const NameKey& b) { return a.low < b.low; });
     }
     run = end;
   }

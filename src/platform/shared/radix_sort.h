@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -41,12 +42,22 @@ void insertion_sort(T* first, T* last) {
 // place, each record swapped straight to where its bucket is still filling, which takes no
 // memory of its own but is slower.
 template <typename T>
-bool split(T* first, T* last, T* buffer, int& byte, std::array<size_t, 257>& bounds) {
+bool split(T* first, T* last, T* buffer, int& byte, int end, std::array<size_t, 257>& bounds) {
   const size_t n = static_cast<size_t>(last - first);
-  for (; byte < 16; ++byte) {
+  while (byte < end) {
     std::array<size_t, 256> counts{};
-    for (T* p = first; p != last; ++p) ++counts[key_byte(*p, byte)];
-    if (counts[key_byte(*first, byte)] == n) continue;  // one byte for all: look further
+    uint64_t high = 0, low = 0;  // the bits in which some record differs from the first
+    for (T* p = first; p != last; ++p) {
+      ++counts[key_byte(*p, byte)];
+      high |= p->high ^ first->high;
+      low |= p->low ^ first->low;
+    }
+    if (counts[key_byte(*first, byte)] == n) {
+      // One byte for all: the next that tells any apart is known already (names alike for
+      // dozens of bytes would otherwise take a pass each).
+      byte = high ? std::countl_zero(high) / 8 : low ? 8 + std::countl_zero(low) / 8 : 16;
+      continue;
+    }
     bounds[0] = 0;
     for (int b = 0; b < 256; ++b) bounds[b + 1] = bounds[b] + counts[b];
     std::array<size_t, 256> next;  // the next place to fill in each bucket
@@ -69,15 +80,16 @@ bool split(T* first, T* last, T* buffer, int& byte, std::array<size_t, 257>& bou
   return false;
 }
 
+// Sorts [first, last), whose keys agree before byte, by its bytes before end.
 template <typename T>
-void sort_from(T* first, T* last, T* buffer, int byte) {
+void sort_from(T* first, T* last, T* buffer, int byte, int end) {
   if (last - first < 2) return;
   if (static_cast<size_t>(last - first) < SMALL) return insertion_sort(first, last);
   std::array<size_t, 257> bounds;
-  if (!split(first, last, buffer, byte, bounds) || byte == 15) return;
+  if (!split(first, last, buffer, byte, end, bounds) || byte + 1 == end) return;
   for (int b = 0; b < 256; ++b)
     sort_from(first + bounds[b], first + bounds[b + 1], buffer ? buffer + bounds[b] : nullptr,
-              byte + 1);
+              byte + 1, end);
 }
 
 }  // namespace radix_detail
@@ -86,11 +98,13 @@ void sort_from(T* first, T* last, T* buffer, int byte) {
 template <typename T>
 void radix_sort(T* first, T* last) {
   std::vector<T> buffer(static_cast<size_t>(last - first));
-  radix_detail::sort_from(first, last, buffer.data(), 0);
+  radix_detail::sort_from(first, last, buffer.data(), 0, 16);
 }
 
-// The same in place, taking no memory of its own, for a sort at the run's peak of memory.
+// The same in place, taking no memory of its own, for a sort at the run's peak of memory, and
+// by the key's first bytes bytes only: records alike in those are left in any order among
+// themselves (those in runs shorter than a bucket worth a pass come in key order all the same).
 template <typename T>
-void radix_sort_in_place(T* first, T* last) {
-  radix_detail::sort_from(first, last, static_cast<T*>(nullptr), 0);
+void radix_sort_in_place(T* first, T* last, int bytes = 16) {
+  radix_detail::sort_from(first, last, static_cast<T*>(nullptr), 0, bytes);
 }
