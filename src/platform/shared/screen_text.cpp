@@ -45,23 +45,32 @@ void append_text_lines(const ScreenState& screen, const GlyphTable& table, std::
   while (last >= 0 && std::all_of(row_of(last), row_of(last) + screen.cols,
                                   [](const Cell& c) { return blank(c.ch); }))
     --last;
-  // Room for every glyph at its longest, and the bytes each one's copy writes.
+  // Through a buffer, appended whenever it may not hold another glyph at its longest and the
+  // bytes each one's copy writes: growing the text by a page's longest possible size would fill
+  // that with zeros first, several times the bytes a page takes.
   constexpr size_t LONGEST = sizeof(Glyph::bytes);
-  size_t start = out.size();
-  out.resize(start + size_t(last + 1) * (size_t{screen.cols} * LONGEST + 1) + LONGEST);
-  char* p = out.data() + start;
+  char buffer[1024];
+  char* const full = buffer + sizeof buffer - LONGEST;
+  char* p = buffer;
+  auto make_room = [&] {
+    if (p < full) return;
+    out.append(buffer, static_cast<size_t>(p - buffer));
+    p = buffer;
+  };
   for (int r = 0; r <= last; ++r) {
     const Cell* row = row_of(r);
     int end = screen.cols;
     while (end > 0 && blank(row[end - 1].ch)) --end;
     for (int c = 0; c < end; ++c) {
+      make_room();
       const Glyph& glyph = table[row[c].ch];
       std::memcpy(p, glyph.bytes, sizeof glyph.bytes);
       p += glyph.length;
     }
+    make_room();
     *p++ = '\n';
   }
-  out.resize(static_cast<size_t>(p - out.data()));
+  out.append(buffer, static_cast<size_t>(p - buffer));
 }
 
 void TextStream::teletype(std::string_view text, std::string& out) {
