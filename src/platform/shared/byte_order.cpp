@@ -1,6 +1,7 @@
 #include "byte_order.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "parallel.h"
@@ -32,8 +33,8 @@ constexpr size_t KEY_BYTES = 12;
 
 NameKey name_key(std::string_view name, size_t offset, uint32_t index) {
   uint8_t bytes[KEY_BYTES] = {};
-  for (size_t b = 0; b < KEY_BYTES && offset + b < name.size(); ++b)
-    bytes[b] = static_cast<uint8_t>(name[offset + b]);
+  if (offset < name.size())
+    std::memcpy(bytes, name.data() + offset, std::min(KEY_BYTES, name.size() - offset));
   uint64_t high = 0, low = 0;
   for (size_t b = 0; b < 8; ++b) high = high << 8 | bytes[b];
   for (size_t b = 8; b < KEY_BYTES; ++b) low = low << 8 | bytes[b];

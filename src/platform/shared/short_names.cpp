@@ -1,6 +1,7 @@
 #include "short_names.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -21,17 +22,23 @@ constexpr size_t PARALLEL_THRESHOLD = 4096;
 // Names numbered together.
 constexpr size_t ALIAS_BLOCK = 65536;
 
-// The name as an 8.3 candidate, CP437 with a-z upper-cased, in out; false when it cannot be a
-// valid 8.3 name (more than 12 CP437 characters, however many bytes each takes in UTF-8, or
-// holding a character CP437 cannot hold or an invalid byte).
-bool candidate(std::string_view host_name, ShortName& out) {
-  size_t length = 0;
+// The name in CP437 with a-z upper-cased, in out, where that is a valid 8.3 name
+// (is_valid_short_name); false otherwise, told by the first character that rules it out (most
+// long names are by their second or third), however many bytes each takes in UTF-8.
+bool valid_candidate(std::string_view host_name, ShortName& out) {
+  constexpr size_t NO_DOT = SIZE_MAX;
+  size_t length = 0, dot = NO_DOT;
   for (size_t pos = 0; pos < host_name.size();) {
-    if (length == out.text.size() - 1) return false;
     uint8_t b = next_upper_cp437(host_name, pos);
-    if (b == 0) return false;
+    if (b == '.') {
+      if (dot != NO_DOT || length == 0) return false;
+      dot = length;
+    } else if (!is_short_name_char(b) || (dot == NO_DOT ? length == 8 : length - dot > 3)) {
+      return false;  // also a character CP437 cannot hold or an invalid byte, 0 here
+    }
     out.text[length++] = static_cast<char>(b);
   }
+  if (length == 0 || dot + 1 == length) return false;
   out.text[length] = '\0';
   return true;
 }
@@ -74,8 +81,7 @@ std::vector<ShortName> assign_short_names(const NameBlock& names) {
         usable[i] = 1;
         continue;
       }
-      usable[i] = candidate(name, out[i]) && is_valid_short_name(out[i].view()) &&
-                  !is_device_name(out[i].view());
+      usable[i] = valid_candidate(name, out[i]) && !is_device_name(out[i].view());
       if (!usable[i]) hold_key(out[i], alias_key(name));
     }
   });
@@ -137,9 +143,7 @@ namespace {
 // The name upper-cased, where that is a valid 8.3 name other than a device's.
 std::optional<ShortName> as_short_name(std::string_view host_name) {
   ShortName name;
-  if (!candidate(host_name, name) || !is_valid_short_name(name.view()) ||
-      is_device_name(name.view()))
-    return std::nullopt;
+  if (!valid_candidate(host_name, name) || is_device_name(name.view())) return std::nullopt;
   return name;
 }
 

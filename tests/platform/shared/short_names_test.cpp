@@ -266,4 +266,21 @@ TEST(ShortNames, Validity) {
   EXPECT_FALSE(is_valid_short_name("A+B"));
 }
 
+// A name keeps its own form, upper-cased, exactly where that form is a valid 8.3 name other than
+// a device's: names of every length around 8.3's, with dots anywhere, blanks, characters of two
+// bytes in CP437 and beyond it.
+TEST(ShortNames, KeepOwnFormWhereValid) {
+  const std::vector<std::string> pieces = {"a", "B", "1",        "~",       ".",
+                                           " ", "+", "\xc3\xa9", "\xd0\x96"};
+  std::mt19937 random(11);
+  for (int round = 0; round < 20000; ++round) {
+    std::string name;
+    for (size_t n = random() % 15; n > 0; --n) name += pieces[random() % pieces.size()];
+    if (name.empty() || name == "." || name == "..") continue;
+    std::string form = short_form(name);
+    bool keeps = is_valid_short_name(form) && !is_device_name(form);
+    EXPECT_EQ(short_name_alone(name).view() == form, keeps) << name;
+  }
+}
+
 }  // namespace
