@@ -17,6 +17,14 @@ char* put_number(char* out, uint64_t n, int width, char pad) {
   return out;
 }
 
+// put_number at width 3 for n below 1000, the groups of a grouped number, without its loops.
+char* put_three(char* out, unsigned n, char pad) {
+  out[0] = n < 100 ? pad : static_cast<char>('0' + n / 100);
+  out[1] = n < 10 ? pad : static_cast<char>('0' + n / 10 % 10);
+  out[2] = static_cast<char>('0' + n % 10);
+  return out + 3;
+}
+
 // Appends n, below 100, in two columns, the first pad where n is below 10.
 char* put_two_digits(char* out, unsigned n, char pad) {
   out[0] = n < 10 ? pad : static_cast<char>('0' + n / 10);
@@ -45,14 +53,14 @@ std::string_view format_grouped(uint64_t n) {
     *p++ = ',';
   }
   if (t != 0) {
-    p = put_number(p, t, 3, m != 0 ? '0' : ' ');
+    p = put_three(p, static_cast<unsigned>(t), m != 0 ? '0' : ' ');
     *p++ = ',';
   } else if (m != 0) {
     *p++ = '0', *p++ = '0', *p++ = '0', *p++ = ',';
   } else {
     *p++ = ' ', *p++ = ' ', *p++ = ' ', *p++ = ' ';
   }
-  p = put_number(p, u, 3, n >= 1000 ? '0' : ' ');
+  p = put_three(p, static_cast<unsigned>(u), n >= 1000 ? '0' : ' ');
   return std::string_view(text.data(), static_cast<size_t>(p - text.data()));
 }
 
