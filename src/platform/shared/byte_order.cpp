@@ -71,6 +71,22 @@ struct ByteOrder {
   }
 };
 
+// How many bytes the names at first[0..count) all begin with: names alike for dozens of bytes
+// (a cache's common prefix) are then told apart from where they differ, each read once in the
+// order the names lie in rather than once for every 12 bytes alike, in sorted order.
+size_t common_prefix(const NameBlock& names, const uint32_t* first, size_t count) {
+  if (count == 0) return 0;
+  std::string_view prefix = names[first[0]];
+  for (size_t k = 1; k < count && !prefix.empty(); ++k) {
+    std::string_view name = names[first[k]];
+    size_t same = 0;
+    const size_t most = std::min(prefix.size(), name.size());
+    while (same < most && prefix[same] == name[same]) ++same;
+    prefix = prefix.substr(0, same);
+  }
+  return prefix.size();
+}
+
 }  // namespace
 
 // A large list is sorted in parts on several threads, each part by its words, and the parts
@@ -80,8 +96,9 @@ std::vector<uint32_t> byte_order(const NameBlock& names) {
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
   parallel_sort(order, PARALLEL_THRESHOLD, ByteOrder{names}, [&](uint32_t* first, uint32_t* last) {
     std::vector<NameKey> keys(static_cast<size_t>(last - first));
-    for (size_t k = 0; k < keys.size(); ++k) keys[k] = name_key(names[first[k]], 0, first[k]);
-    sort_keys(names, keys.data(), keys.data() + keys.size(), 0);
+    const size_t offset = common_prefix(names, first, keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) keys[k] = name_key(names[first[k]], offset, first[k]);
+    sort_keys(names, keys.data(), keys.data() + keys.size(), offset);
     for (size_t k = 0; k < keys.size(); ++k) first[k] = keys[k].index();
   });
   return order;

@@ -229,6 +229,13 @@ std::vector<std::vector<std::string>> name_styles() {
        "Same",
        "b"},
   };
+  // All alike for 30 bytes and more, the shortest of them the prefix itself, some twice.
+  std::vector<std::string> alike = numbered("the same thirty bytes, and then%d", 0, 3000);
+  for (const char* name :
+       {"the same thirty bytes, and then", "the same thirty bytes, and then",
+        "the same thirty bytes, and then7", "the same thirty bytes, and then\x80"})
+    alike.emplace_back(name);
+  styles.push_back(alike);
   std::vector<std::string> all;
   for (const auto& style : styles) all.insert(all.end(), style.begin(), style.end());
   styles.push_back(all);
