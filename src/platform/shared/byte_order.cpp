@@ -1,10 +1,12 @@
 #include "byte_order.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
 #include "parallel.h"
+#include "prefetch.h"
 #include "radix_sort.h"
 
 namespace short_names_detail {
@@ -41,19 +43,25 @@ NameKey name_key(std::string_view name, size_t offset, uint32_t index) {
   return NameKey{high, low << 32 | index};
 }
 
+// How far ahead, in a run of keys made again, the names to come are asked for from memory: in
+// sorted order they lie scattered over far more than the caches hold.
+constexpr size_t PREFETCH_AHEAD = 8;
+
 // In place: the naming is the run's peak of memory. The positions are not sorted by bytes:
-// a run that ties on its bytes is either sorted further by the next ones or, where no name in
-// it goes on, a run of equal names, ordered by position.
+// a run that ties on its bytes is either sorted further by the next ones or, where its names
+// end within them (their last key byte is the zero past their end), a run of equal names,
+// ordered by position. So the sort reads no name but to make its keys.
 void sort_keys(const NameBlock& names, NameKey* first, NameKey* last, size_t offset) {
   radix_sort_in_place(first, last, static_cast<int>(KEY_BYTES));
   for (NameKey* run = first; run != last;) {
     NameKey* end = run + 1;
-    bool longer = names[run->index()].size() > offset + KEY_BYTES;
-    for (; end != last && end->same_bytes(*run); ++end)
-      longer |= names[end->index()].size() > offset + KEY_BYTES;
-    if (end - run > 1 && longer) {
-      for (NameKey* k = run; k != end; ++k)
+    while (end != last && end->same_bytes(*run)) ++end;
+    if (end - run > 1 && (run->low >> 32 & 0xFF) != 0) {
+      for (NameKey* k = run; k != end; ++k) {
+        if (end - k > static_cast<ptrdiff_t>(PREFETCH_AHEAD))
+          prefetch(names.c_str((k + PREFETCH_AHEAD)->index()));
         *k = name_key(names[k->index()], offset + KEY_BYTES, k->index());
+      }
       sort_keys(names, run, end, offset + KEY_BYTES);
     } else if (end - run > 1) {
       std::sort(run, end, [](const NameKey& a, const NameKey& b) { return a.low < b.low; });
