@@ -102,6 +102,11 @@ size_t common_prefix(const NameBlock& names, const uint32_t* first, size_t count
 std::vector<uint32_t> byte_order(const NameBlock& names) {
   std::vector<uint32_t> order(names.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  return byte_order(names, std::move(order));
+}
+
+std::vector<uint32_t> byte_order(const NameBlock& names, std::vector<uint32_t>&& positions) {
+  std::vector<uint32_t> order = std::move(positions);
   parallel_sort(order, PARALLEL_THRESHOLD, ByteOrder{names}, [&](uint32_t* first, uint32_t* last) {
     std::vector<NameKey> keys(static_cast<size_t>(last - first));
     const size_t offset = common_prefix(names, first, keys.size());

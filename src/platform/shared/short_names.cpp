@@ -67,10 +67,9 @@ bool is_device_name(std::string_view name) {
 
 std::vector<ShortName> assign_short_names(const NameBlock& names) {
   const size_t n = names.size();
-  std::vector<uint32_t> order = byte_order(names);
 
   // Each name's upper-cased form, where that is a usable 8.3 name, worked out name by name (on
-  // several threads for a large directory); only claiming it needs the byte order.
+  // several threads for a large directory).
   std::vector<ShortName> out(n);
   std::vector<uint8_t> usable(n);
   parallel_for(n, PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
@@ -86,30 +85,41 @@ std::vector<ShortName> assign_short_names(const NameBlock& names) {
     }
   });
 
-  // Names that are valid 8.3 names keep them, first come first served; those that read like
-  // aliases hold their numbers in their groups.
-  size_t usable_count = 0;
-  for (uint8_t u : usable) usable_count += u;
-  ClaimedSet claimed(out, usable_count);
-  GroupTable groups;
-  std::vector<std::pair<uint32_t, uint32_t>> held;  // (group, number)
-  // The names that need an alias, in byte order, take the place of the byte order as it is read.
-  size_t aliased = 0;
-  for (uint32_t i : order) {
-    if (usable[i] && claimed.insert(i)) {
-      GroupKey group;
-      uint32_t number;
-      if (alias_form(out[i].view(), group, number))
-        held.emplace_back(groups.find_or_add(group), number);
-    } else {
-      // A valid 8.3 name an earlier one holds: rare, so its name is read again here.
-      if (usable[i]) hold_key(out[i], alias_key(names[i]));
-      order[aliased++] = i;
+  // Names that are valid 8.3 names keep them, the first in byte order of those alike once
+  // upper-cased: only such a clash needs two names compared, so the claims are made in the
+  // names' own order, and only the names that take an alias are put in byte order.
+  std::vector<uint32_t> need_alias;
+  {
+    size_t usable_count = 0;
+    for (uint8_t u : usable) usable_count += u;
+    need_alias.reserve(n - usable_count);
+    ClaimedSet claimed(out, usable_count);
+    for (uint32_t i = 0; i < n; ++i) {
+      if (!usable[i]) {
+        need_alias.push_back(i);
+        continue;
+      }
+      uint32_t* holder = claimed.claim(i);
+      if (!holder) continue;
+      // Equal names (a volume's own short names) by position: the holder came first.
+      uint32_t loser = i;
+      if (names[i] < names[*holder]) std::swap(loser, *holder);
+      usable[loser] = 0;
+      hold_key(out[loser], alias_key(names[loser]));
+      need_alias.push_back(loser);
     }
   }
+  // Those kept that read like aliases hold their numbers in their groups.
+  GroupTable groups;
+  std::vector<std::pair<uint32_t, uint32_t>> held;  // (group, number)
+  for (uint32_t i = 0; i < n; ++i) {
+    GroupKey group;
+    uint32_t number;
+    if (usable[i] && alias_form(out[i].view(), group, number))
+      held.emplace_back(groups.find_or_add(group), number);
+  }
   usable = std::vector<uint8_t>();
-  order.resize(aliased);
-  const std::vector<uint32_t> need_alias = std::move(order);
+  need_alias = byte_order(names, std::move(need_alias));
   std::vector<uint32_t> taken = hold_numbers(groups, std::move(held));
 
   // A block at a time, in byte order: the block's keys gathered apart from the pass that numbers
