@@ -65,61 +65,89 @@ bool is_device_name(std::string_view name) {
          base[3] >= '1' && base[3] <= '9';
 }
 
+namespace {
+
+// The form a usable name keeps: its upper-cased form, "." and ".." as they are; false for a
+// name that is to take an alias.
+bool usable_form(std::string_view name, ShortName& form) {
+  if (name == "." || name == "..") {
+    std::memcpy(form.text.data(), name.data(), name.size());
+    return true;
+  }
+  return valid_candidate(name, form) && !is_device_name(form.view());
+}
+
+}  // namespace
+
 std::vector<ShortName> assign_short_names(const NameBlock& names) {
   const size_t n = names.size();
 
-  // Each name's upper-cased form, where that is a usable 8.3 name, worked out name by name (on
-  // several threads for a large directory).
-  std::vector<ShortName> out(n);
+  // Which names are usable 8.3 names once upper-cased, worked out name by name (on several
+  // threads for a large directory). Their forms are kept apart, for the usable names only,
+  // until the byte-order sort is done: the naming is the run's peak of memory.
   std::vector<uint8_t> usable(n);
   parallel_for(n, PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
-    for (size_t i = first; i < last; ++i) {
-      std::string_view name = names[i];
-      if (name == "." || name == "..") {
-        std::memcpy(out[i].text.data(), name.data(), name.size());
-        usable[i] = 1;
-        continue;
-      }
-      usable[i] = valid_candidate(name, out[i]) && !is_device_name(out[i].view());
-      if (!usable[i]) hold_key(out[i], alias_key(name));
-    }
+    ShortName form;
+    for (size_t i = first; i < last; ++i) usable[i] = usable_form(names[i], form);
   });
+  size_t usable_count = 0;
+  for (uint8_t u : usable) usable_count += u;
+  std::vector<ShortName> forms;     // of the usable names, in the names' order
+  std::vector<uint32_t> positions;  // theirs
+  forms.reserve(usable_count);
+  positions.reserve(usable_count);
 
-  // Names that are valid 8.3 names keep them, the first in byte order of those alike once
-  // upper-cased: only such a clash needs two names compared, so the claims are made in the
-  // names' own order, and only the names that take an alias are put in byte order.
+  // Usable names keep their forms, the first in byte order of those alike once upper-cased:
+  // only such a clash needs two names compared, so the claims are made in the names' own
+  // order, and only the names that take an alias are put in byte order.
   std::vector<uint32_t> need_alias;
+  need_alias.reserve(n - usable_count);
   {
-    size_t usable_count = 0;
-    for (uint8_t u : usable) usable_count += u;
-    need_alias.reserve(n - usable_count);
-    ClaimedSet claimed(out, usable_count);
+    ClaimedSet claimed(forms, usable_count);
     for (uint32_t i = 0; i < n; ++i) {
       if (!usable[i]) {
         need_alias.push_back(i);
         continue;
       }
-      uint32_t* holder = claimed.claim(i);
+      const auto rank = static_cast<uint32_t>(forms.size());
+      forms.emplace_back();
+      usable_form(names[i], forms.back());
+      positions.push_back(i);
+      uint32_t* holder = claimed.claim(rank);
       if (!holder) continue;
       // Equal names (a volume's own short names) by position: the holder came first.
       uint32_t loser = i;
-      if (names[i] < names[*holder]) std::swap(loser, *holder);
+      if (names[i] < names[positions[*holder]]) {
+        loser = positions[*holder];
+        *holder = rank;
+      }
       usable[loser] = 0;
-      hold_key(out[loser], alias_key(names[loser]));
       need_alias.push_back(loser);
     }
   }
   // Those kept that read like aliases hold their numbers in their groups.
   GroupTable groups;
   std::vector<std::pair<uint32_t, uint32_t>> held;  // (group, number)
-  for (uint32_t i = 0; i < n; ++i) {
+  for (size_t r = 0; r < forms.size(); ++r) {
     GroupKey group;
     uint32_t number;
-    if (usable[i] && alias_form(out[i].view(), group, number))
+    if (usable[positions[r]] && alias_form(forms[r].view(), group, number))
       held.emplace_back(groups.find_or_add(group), number);
   }
-  usable = std::vector<uint8_t>();
   need_alias = byte_order(names, std::move(need_alias));
+
+  // A name that will take an alias holds its alias key in its place until it has it, worked out
+  // in the names' own order, where they lie one after another.
+  std::vector<ShortName> out(n);
+  for (size_t r = 0; r < forms.size(); ++r)
+    if (usable[positions[r]]) out[positions[r]] = forms[r];
+  forms = std::vector<ShortName>();
+  positions = std::vector<uint32_t>();
+  parallel_for(n, PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
+    for (size_t i = first; i < last; ++i)
+      if (!usable[i]) hold_key(out[i], alias_key(names[i]));
+  });
+  usable = std::vector<uint8_t>();
   std::vector<uint32_t> taken = hold_numbers(groups, std::move(held));
 
   // A block at a time, in byte order: the block's keys gathered apart from the pass that numbers
