@@ -1,5 +1,7 @@
 #include "name_tables.h"
 
+#include "prefetch.h"
+
 namespace short_names_detail {
 
 namespace {
@@ -30,6 +32,10 @@ uint32_t* ClaimedSet::claim(uint32_t index) {
   if (slot.index != EMPTY) return &slot.index;
   slot = Slot{index, static_cast<uint32_t>(hash >> 32)};
   return nullptr;
+}
+
+void ClaimedSet::prefetch(uint32_t index) const {
+  ::prefetch(&slots_[hash_name(names_[index].view()) & (slots_.size() - 1)]);
 }
 
 size_t ClaimedSet::find(std::string_view name, uint64_t hash) const {

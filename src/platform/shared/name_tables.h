@@ -27,6 +27,8 @@ class ClaimedSet {
   // Adds names[index], answering null; or, where an equal name is already there, the place that
   // holds its index, which may be set to index instead (the two names being equal).
   uint32_t* claim(uint32_t index);
+  // Starts bringing the place where names[index] is looked for into the caches; a hint only.
+  void prefetch(uint32_t index) const;
 
  private:
   static constexpr uint32_t EMPTY = 0xFFFFFFFF;

@@ -21,6 +21,8 @@ namespace {
 constexpr size_t PARALLEL_THRESHOLD = 4096;
 // Names numbered together.
 constexpr size_t ALIAS_BLOCK = 65536;
+// How many names ahead of its claim a name's place in the table of names kept is asked for.
+constexpr uint32_t CLAIM_AHEAD = 8;
 
 // The name in CP437 with a-z upper-cased, in out, where that is a valid 8.3 name
 // (is_valid_short_name); false otherwise, told by the first character that rules it out (most
@@ -103,21 +105,25 @@ std::vector<ShortName> assign_short_names(const NameBlock& names) {
   std::vector<uint32_t> need_alias;
   need_alias.reserve(n - usable_count);
   {
-    ClaimedSet claimed(forms, usable_count);
     for (uint32_t i = 0; i < n; ++i) {
       if (!usable[i]) {
         need_alias.push_back(i);
         continue;
       }
-      const auto rank = static_cast<uint32_t>(forms.size());
       forms.emplace_back();
       usable_form(names[i], forms.back());
       positions.push_back(i);
+    }
+    // The table's places are scattered over more than the caches hold: each is asked for from
+    // memory a few names ahead of its claim.
+    ClaimedSet claimed(forms, usable_count);
+    for (uint32_t rank = 0; rank < forms.size(); ++rank) {
+      if (rank + CLAIM_AHEAD < forms.size()) claimed.prefetch(rank + CLAIM_AHEAD);
       uint32_t* holder = claimed.claim(rank);
       if (!holder) continue;
       // Equal names (a volume's own short names) by position: the holder came first.
-      uint32_t loser = i;
-      if (names[i] < names[positions[*holder]]) {
+      uint32_t loser = positions[rank];
+      if (names[loser] < names[positions[*holder]]) {
         loser = positions[*holder];
         *holder = rank;
       }
