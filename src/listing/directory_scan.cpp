@@ -11,7 +11,6 @@
 
 #include "entry_text.h"
 #include "parallel.h"
-#include "search_spec.h"
 #include "services.h"
 
 EntryTable entry_table;
@@ -73,12 +72,17 @@ constexpr size_t TASK = 512;
 constexpr size_t PARALLEL_THRESHOLD = 4096;
 
 void format_entry(const FILEFINDBUF& found, DirEntry& entry) {
-  PathParts parts = split_path(std::string_view(found.achName, found.cchName));
-  if (parts.extension == ".") {
-    parts.name += '.';
-    parts.extension.clear();
-  }
-  put_name_text(entry, parts.name, parts.extension);
+  // A short name holds no drive or directory: its name runs to its last dot, its extension on
+  // from there, and "." and ".." are names.
+  std::string_view text(found.achName, found.cchName);
+  size_t dot = text.rfind('.');
+  // An empty extension still points into the text: an empty copy from no place is undefined.
+  std::string_view name = text.substr(0, dot), extension = text.substr(text.size());
+  if (dot != std::string_view::npos && dot + 1 < text.size())
+    extension = text.substr(dot);
+  else
+    name = text;
+  put_name_text(entry, name, extension);
 
   uint64_t size = found.cbFile;
   // An entry with the directory bit is a directory whatever else it carries: the system's own

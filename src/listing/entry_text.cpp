@@ -17,6 +17,27 @@ char* put_number(char* out, uint64_t n, int width, char pad) {
   return out;
 }
 
+// put_number at width 3 for n below 1000, the groups of a grouped number, without its loops.
+char* put_three(char* out, unsigned n, char pad) {
+  out[0] = n < 100 ? pad : static_cast<char>('0' + n / 100);
+  out[1] = n < 10 ? pad : static_cast<char>('0' + n / 10 % 10);
+  out[2] = static_cast<char>('0' + n % 10);
+  return out + 3;
+}
+
+// Appends n, below 100, in two columns, the first pad where n is below 10.
+char* put_two_digits(char* out, unsigned n, char pad) {
+  out[0] = n < 10 ? pad : static_cast<char>('0' + n / 10);
+  out[1] = static_cast<char>('0' + n % 10);
+  return out + 2;
+}
+
+// put_number at width 2, without its loops for the numbers below 100 that dates and times are
+// made of.
+char* put_two(char* out, unsigned n, char pad) {
+  return n < 100 ? put_two_digits(out, n, pad) : put_number(out, n, 2, pad);
+}
+
 }  // namespace
 
 std::string_view format_grouped(uint64_t n) {
@@ -32,24 +53,24 @@ std::string_view format_grouped(uint64_t n) {
     *p++ = ',';
   }
   if (t != 0) {
-    p = put_number(p, t, 3, m != 0 ? '0' : ' ');
+    p = put_three(p, static_cast<unsigned>(t), m != 0 ? '0' : ' ');
     *p++ = ',';
   } else if (m != 0) {
     *p++ = '0', *p++ = '0', *p++ = '0', *p++ = ',';
   } else {
     *p++ = ' ', *p++ = ' ', *p++ = ' ', *p++ = ' ';
   }
-  p = put_number(p, u, 3, n >= 1000 ? '0' : ' ');
+  p = put_three(p, static_cast<unsigned>(u), n >= 1000 ? '0' : ' ');
   return std::string_view(text.data(), static_cast<size_t>(p - text.data()));
 }
 
 std::string_view format_date(unsigned month, unsigned day, unsigned year) {
   thread_local std::array<char, 80> text;
-  char* p = put_number(text.data(), month, 2, ' ');
+  char* p = put_two(text.data(), month, ' ');
   *p++ = '-';
-  p = put_number(p, day, 2, '0');
+  p = put_two(p, day, '0');
   *p++ = '-';
-  p = put_number(p, year % 100, 2, '0');
+  p = put_two_digits(p, year % 100, '0');
   return std::string_view(text.data(), static_cast<size_t>(p - text.data()));
 }
 
@@ -61,9 +82,9 @@ std::string_view format_time(unsigned hours, unsigned minutes) {
     suffix = 'p';
   }
   if (hours == 0) hours = 12;
-  char* p = put_number(text.data(), hours, 2, ' ');
+  char* p = put_two(text.data(), hours, ' ');
   *p++ = ':';
-  p = put_number(p, minutes, 2, '0');
+  p = put_two(p, minutes, '0');
   *p++ = suffix;
   return std::string_view(text.data(), static_cast<size_t>(p - text.data()));
 }

@@ -1,5 +1,6 @@
 // The video services on the cell screen.
 #include <algorithm>
+#include <cstring>
 
 #include "backends.h"
 #include "installed.h"
@@ -25,6 +26,18 @@ bool inside(uint16_t row, uint16_t column) { return row < screen.rows && column 
 size_t cells_from(uint16_t row, uint16_t column, size_t count) {
   size_t start = size_t{row} * screen.cols + column;
   return std::min(count, screen.cells.size() - start);
+}
+
+// Fills n cells with one cell, in copies of a growing run rather than cell by cell: a page's
+// clear fills thousands.
+void fill_cells(Cell* first, size_t n, Cell fill) {
+  if (n == 0) return;
+  first[0] = fill;
+  for (size_t done = 1; done < n;) {
+    size_t more = std::min(done, n - done);
+    std::memcpy(first + done, first, more * sizeof(Cell));
+    done += more;
+  }
 }
 
 void scroll_up_one() {
@@ -104,12 +117,14 @@ uint16_t VioScrollDn(uint16_t top, uint16_t left, uint16_t bottom, uint16_t righ
   uint32_t shift = std::min<uint32_t>(lines, height);
   uint32_t width = right - left + 1u;
   Cell* cells = screen.cells.data() + left;
-  for (uint32_t r = bottom + 1u; r-- > top;) {
-    Cell* row = cells + size_t{r} * screen.cols;
-    if (r >= top + shift)
-      std::copy_n(cells + size_t{r - shift} * screen.cols, width, row);
-    else
-      std::fill_n(row, width, fill);
+  for (uint32_t r = bottom + 1u; r-- > top + shift;)
+    std::copy_n(cells + size_t{r - shift} * screen.cols, width, cells + size_t{r} * screen.cols);
+  // The rows filled lie one after another where they are as wide as the screen.
+  if (width == screen.cols) {
+    fill_cells(cells + size_t{top} * screen.cols, size_t{shift} * width, fill);
+  } else {
+    for (uint32_t r = top; r < top + shift; ++r)
+      fill_cells(cells + size_t{r} * screen.cols, width, fill);
   }
   ++screen.draw_count;
   return NO_ERROR;

@@ -16,8 +16,9 @@ char alias_char(uint8_t b) { return is_short_name_char(b) ? static_cast<char>(b)
 
 AliasKey alias_key(std::string_view host_name) {
   // Leading dots and all spaces go; the last remaining dot splits basis from extension.
-  size_t start = host_name.find_first_not_of(". ");
-  if (start == std::string_view::npos) start = host_name.size();
+  // A loop of its own: find_first_not_of searches its set of two once per character.
+  size_t start = 0;
+  while (start < host_name.size() && (host_name[start] == '.' || host_name[start] == ' ')) ++start;
   size_t last_dot = host_name.rfind('.');
   size_t basis_end =
       last_dot == std::string_view::npos || last_dot < start ? host_name.size() : last_dot;

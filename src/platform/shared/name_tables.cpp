@@ -1,5 +1,7 @@
 #include "name_tables.h"
 
+#include "prefetch.h"
+
 namespace short_names_detail {
 
 namespace {
@@ -23,13 +25,17 @@ ClaimedSet::ClaimedSet(const std::vector<ShortName>& names, size_t capacity) : n
   slots_.assign(size, Slot{EMPTY, 0});
 }
 
-bool ClaimedSet::insert(uint32_t index) {
+uint32_t* ClaimedSet::claim(uint32_t index) {
   std::string_view name = names_[index].view();
   uint64_t hash = hash_name(name);
   Slot& slot = slots_[find(name, hash)];
-  if (slot.index != EMPTY) return false;
+  if (slot.index != EMPTY) return &slot.index;
   slot = Slot{index, static_cast<uint32_t>(hash >> 32)};
-  return true;
+  return nullptr;
+}
+
+void ClaimedSet::prefetch(uint32_t index) const {
+  ::prefetch(&slots_[hash_name(names_[index].view()) & (slots_.size() - 1)]);
 }
 
 size_t ClaimedSet::find(std::string_view name, uint64_t hash) const {

@@ -24,8 +24,11 @@ inline uint64_t hash_name(std::string_view s, uint64_t h = FNV_OFFSET) {
 class ClaimedSet {
  public:
   ClaimedSet(const std::vector<ShortName>& names, size_t capacity);
-  // Adds names[index]; false, adding nothing, when an equal name is already there.
-  bool insert(uint32_t index);
+  // Adds names[index], answering null; or, where an equal name is already there, the place that
+  // holds its index, which may be set to index instead (the two names being equal).
+  uint32_t* claim(uint32_t index);
+  // Starts bringing the place where names[index] is looked for into the caches; a hint only.
+  void prefetch(uint32_t index) const;
 
  private:
   static constexpr uint32_t EMPTY = 0xFFFFFFFF;

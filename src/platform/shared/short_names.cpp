@@ -1,6 +1,7 @@
 #include "short_names.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -20,18 +21,26 @@ namespace {
 constexpr size_t PARALLEL_THRESHOLD = 4096;
 // Names numbered together.
 constexpr size_t ALIAS_BLOCK = 65536;
+// How many names ahead of its claim a name's place in the table of names kept is asked for.
+constexpr uint32_t CLAIM_AHEAD = 8;
 
-// The name as an 8.3 candidate, CP437 with a-z upper-cased, in out; false when it cannot be a
-// valid 8.3 name (more than 12 CP437 characters, however many bytes each takes in UTF-8, or
-// holding a character CP437 cannot hold or an invalid byte).
-bool candidate(std::string_view host_name, ShortName& out) {
-  size_t length = 0;
+// The name in CP437 with a-z upper-cased, in out, where that is a valid 8.3 name
+// (is_valid_short_name); false otherwise, told by the first character that rules it out (most
+// long names are by their second or third), however many bytes each takes in UTF-8.
+bool valid_candidate(std::string_view host_name, ShortName& out) {
+  constexpr size_t NO_DOT = SIZE_MAX;
+  size_t length = 0, dot = NO_DOT;
   for (size_t pos = 0; pos < host_name.size();) {
-    if (length == out.text.size() - 1) return false;
     uint8_t b = next_upper_cp437(host_name, pos);
-    if (b == 0) return false;
+    if (b == '.') {
+      if (dot != NO_DOT || length == 0) return false;
+      dot = length;
+    } else if (!is_short_name_char(b) || (dot == NO_DOT ? length == 8 : length - dot > 3)) {
+      return false;  // also a character CP437 cannot hold or an invalid byte, 0 here
+    }
     out.text[length++] = static_cast<char>(b);
   }
+  if (length == 0 || dot + 1 == length) return false;
   out.text[length] = '\0';
   return true;
 }
@@ -58,52 +67,93 @@ bool is_device_name(std::string_view name) {
          base[3] >= '1' && base[3] <= '9';
 }
 
+namespace {
+
+// The form a usable name keeps: its upper-cased form, "." and ".." as they are; false for a
+// name that is to take an alias.
+bool usable_form(std::string_view name, ShortName& form) {
+  if (name == "." || name == "..") {
+    std::memcpy(form.text.data(), name.data(), name.size());
+    return true;
+  }
+  return valid_candidate(name, form) && !is_device_name(form.view());
+}
+
+}  // namespace
+
 std::vector<ShortName> assign_short_names(const NameBlock& names) {
   const size_t n = names.size();
-  std::vector<uint32_t> order = byte_order(names);
 
-  // Each name's upper-cased form, where that is a usable 8.3 name, worked out name by name (on
-  // several threads for a large directory); only claiming it needs the byte order.
-  std::vector<ShortName> out(n);
+  // Which names are usable 8.3 names once upper-cased, worked out name by name (on several
+  // threads for a large directory). Their forms are kept apart, for the usable names only,
+  // until the byte-order sort is done: the naming is the run's peak of memory.
   std::vector<uint8_t> usable(n);
   parallel_for(n, PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
-    for (size_t i = first; i < last; ++i) {
-      std::string_view name = names[i];
-      if (name == "." || name == "..") {
-        std::memcpy(out[i].text.data(), name.data(), name.size());
-        usable[i] = 1;
-        continue;
-      }
-      usable[i] = candidate(name, out[i]) && is_valid_short_name(out[i].view()) &&
-                  !is_device_name(out[i].view());
-      if (!usable[i]) hold_key(out[i], alias_key(name));
-    }
+    ShortName form;
+    for (size_t i = first; i < last; ++i) usable[i] = usable_form(names[i], form);
   });
-
-  // Names that are valid 8.3 names keep them, first come first served; those that read like
-  // aliases hold their numbers in their groups.
   size_t usable_count = 0;
   for (uint8_t u : usable) usable_count += u;
-  ClaimedSet claimed(out, usable_count);
-  GroupTable groups;
-  std::vector<std::pair<uint32_t, uint32_t>> held;  // (group, number)
-  // The names that need an alias, in byte order, take the place of the byte order as it is read.
-  size_t aliased = 0;
-  for (uint32_t i : order) {
-    if (usable[i] && claimed.insert(i)) {
-      GroupKey group;
-      uint32_t number;
-      if (alias_form(out[i].view(), group, number))
-        held.emplace_back(groups.find_or_add(group), number);
-    } else {
-      // A valid 8.3 name an earlier one holds: rare, so its name is read again here.
-      if (usable[i]) hold_key(out[i], alias_key(names[i]));
-      order[aliased++] = i;
+  std::vector<ShortName> forms;     // of the usable names, in the names' order
+  std::vector<uint32_t> positions;  // theirs
+  forms.reserve(usable_count);
+  positions.reserve(usable_count);
+
+  // Usable names keep their forms, the first in byte order of those alike once upper-cased:
+  // only such a clash needs two names compared, so the claims are made in the names' own
+  // order, and only the names that take an alias are put in byte order.
+  std::vector<uint32_t> need_alias;
+  need_alias.reserve(n - usable_count);
+  {
+    for (uint32_t i = 0; i < n; ++i) {
+      if (!usable[i]) {
+        need_alias.push_back(i);
+        continue;
+      }
+      forms.emplace_back();
+      usable_form(names[i], forms.back());
+      positions.push_back(i);
+    }
+    // The table's places are scattered over more than the caches hold: each is asked for from
+    // memory a few names ahead of its claim.
+    ClaimedSet claimed(forms, usable_count);
+    for (uint32_t rank = 0; rank < forms.size(); ++rank) {
+      if (rank + CLAIM_AHEAD < forms.size()) claimed.prefetch(rank + CLAIM_AHEAD);
+      uint32_t* holder = claimed.claim(rank);
+      if (!holder) continue;
+      // Equal names (a volume's own short names) by position: the holder came first.
+      uint32_t loser = positions[rank];
+      if (names[loser] < names[positions[*holder]]) {
+        loser = positions[*holder];
+        *holder = rank;
+      }
+      usable[loser] = 0;
+      need_alias.push_back(loser);
     }
   }
+  // Those kept that read like aliases hold their numbers in their groups.
+  GroupTable groups;
+  std::vector<std::pair<uint32_t, uint32_t>> held;  // (group, number)
+  for (size_t r = 0; r < forms.size(); ++r) {
+    GroupKey group;
+    uint32_t number;
+    if (usable[positions[r]] && alias_form(forms[r].view(), group, number))
+      held.emplace_back(groups.find_or_add(group), number);
+  }
+  need_alias = byte_order(names, std::move(need_alias));
+
+  // A name that will take an alias holds its alias key in its place until it has it, worked out
+  // in the names' own order, where they lie one after another.
+  std::vector<ShortName> out(n);
+  for (size_t r = 0; r < forms.size(); ++r)
+    if (usable[positions[r]]) out[positions[r]] = forms[r];
+  forms = std::vector<ShortName>();
+  positions = std::vector<uint32_t>();
+  parallel_for(n, PARALLEL_THRESHOLD, [&](size_t first, size_t last) {
+    for (size_t i = first; i < last; ++i)
+      if (!usable[i]) hold_key(out[i], alias_key(names[i]));
+  });
   usable = std::vector<uint8_t>();
-  order.resize(aliased);
-  const std::vector<uint32_t> need_alias = std::move(order);
   std::vector<uint32_t> taken = hold_numbers(groups, std::move(held));
 
   // A block at a time, in byte order: the block's keys gathered apart from the pass that numbers
@@ -137,9 +187,7 @@ namespace {
 // The name upper-cased, where that is a valid 8.3 name other than a device's.
 std::optional<ShortName> as_short_name(std::string_view host_name) {
   ShortName name;
-  if (!candidate(host_name, name) || !is_valid_short_name(name.view()) ||
-      is_device_name(name.view()))
-    return std::nullopt;
+  if (!valid_candidate(host_name, name) || is_device_name(name.view())) return std::nullopt;
   return name;
 }
 

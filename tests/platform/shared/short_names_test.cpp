@@ -229,6 +229,13 @@ std::vector<std::vector<std::string>> name_styles() {
        "Same",
        "b"},
   };
+  // All alike for 30 bytes and more, the shortest of them the prefix itself, some twice.
+  std::vector<std::string> alike = numbered("the same thirty bytes, and then%d", 0, 3000);
+  for (const char* name :
+       {"the same thirty bytes, and then", "the same thirty bytes, and then",
+        "the same thirty bytes, and then7", "the same thirty bytes, and then\x80"})
+    alike.emplace_back(name);
+  styles.push_back(alike);
   std::vector<std::string> all;
   for (const auto& style : styles) all.insert(all.end(), style.begin(), style.end());
   styles.push_back(all);
@@ -264,6 +271,23 @@ TEST(ShortNames, Validity) {
   EXPECT_FALSE(is_valid_short_name("A B"));
   EXPECT_FALSE(is_valid_short_name("A.B.C"));
   EXPECT_FALSE(is_valid_short_name("A+B"));
+}
+
+// A name keeps its own form, upper-cased, exactly where that form is a valid 8.3 name other than
+// a device's: names of every length around 8.3's, with dots anywhere, blanks, characters of two
+// bytes in CP437 and beyond it.
+TEST(ShortNames, KeepOwnFormWhereValid) {
+  const std::vector<std::string> pieces = {"a", "B", "1",        "~",       ".",
+                                           " ", "+", "\xc3\xa9", "\xd0\x96"};
+  std::mt19937 random(11);
+  for (int round = 0; round < 20000; ++round) {
+    std::string name;
+    for (size_t n = random() % 15; n > 0; --n) name += pieces[random() % pieces.size()];
+    if (name.empty() || name == "." || name == "..") continue;
+    std::string form = short_form(name);
+    bool keeps = is_valid_short_name(form) && !is_device_name(form);
+    EXPECT_EQ(short_name_alone(name).view() == form, keeps) << name;
+  }
 }
 
 }  // namespace

@@ -344,4 +344,25 @@ TEST(TextLines, DropsTrailingBlanksAndEmptyRows) {
   EXPECT_EQ(text_lines(s, Charset::ascii), "header\n\n    x |\n");
 }
 
+// Every code at every place in a row, in both character sets, and rows wider than any listing
+// whose glyphs take several bytes each: as the glyphs written one by one give them.
+TEST(TextLines, EveryCodeAsItsGlyph) {
+  ScreenState s = make_screen(9, 300);
+  for (uint16_t r = 0; r < 8; ++r)
+    for (uint16_t c = 0; c < 300; ++c)
+      s.cells[size_t{r} * 300 + c].ch =
+          static_cast<uint8_t>(r < 4 ? (r * 300 + c) % 256 : (c % 7 ? 'a' + c % 26 : c));
+  for (Charset charset : {Charset::utf8, Charset::ascii}) {
+    std::string expected;
+    for (uint16_t r = 0; r < 8; ++r) {
+      int end = 300;
+      while (end > 0 && (s.at(r, end - 1).ch == ' ' || s.at(r, end - 1).ch == 0)) --end;
+      for (int c = 0; c < end; ++c)
+        append_glyph(expected, s.at(r, static_cast<uint16_t>(c)).ch, charset);
+      expected += '\n';
+    }
+    EXPECT_EQ(text_lines(s, charset), expected);
+  }
+}
+
 }  // namespace
