@@ -430,23 +430,35 @@ std::vector<std::wstring> part(const std::vector<std::wstring>& cells, int top, 
   return out;
 }
 
+// Whether this process has a console of its own; the tests that take the program's console must
+// have none.
+bool has_own_console() {
+  HANDLE own = CreateFileW(L"CONOUT$", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+  if (own == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(own);
+  return true;
+}
+
+// The name of a copy of the program that its process is found by: the stem and this process's
+// id, so that runs side by side find their own.
+std::wstring copy_name(std::wstring_view stem) {
+  return std::wstring(stem) + std::to_wstring(GetCurrentProcessId()) + L".EXE";
+}
+
 // Waits until the console's cells are as wanted; whether they came to be.
 bool wait_for_cells(const AttachedConsole& console, const std::vector<std::wstring>& wanted) {
   return eventually([&] { return console.cells() == wanted; }, WAIT_SECONDS);
 }
 
 TEST_F(WineEndToEnd, ConsoleWindowResizesRepaintTheScreenToFit) {
-  HANDLE own = CreateFileW(L"CONOUT$", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-  if (own != INVALID_HANDLE_VALUE) {
-    CloseHandle(own);
+  if (has_own_console())
     GTEST_SKIP() << "the test takes the program's console and must have none of its own";
-  }
   Fixture fixture;
   fixture.many_files(60);
   // A copy of the program under a name of its own, to find its process by.
-  const std::wstring name = L"CVRESIZE" + std::to_wstring(GetCurrentProcessId()) + L".EXE";
-  std::wstring program = fixture.notes.at(name);
+  const std::wstring name = copy_name(L"CVRESIZE");
+  const std::wstring program = fixture.notes.at(name);
   ASSERT_TRUE(CopyFileW(wide(BINARY).c_str(), program.c_str(), TRUE));
   WineTmux tmux(unix_path(fixture.dir));
   start(tmux, fixture, "", "", unix_path(program));
@@ -495,12 +507,8 @@ TEST_F(WineEndToEnd, ControlCOrBreakDuringASlowReadLeavesThePromptALineOfItsOwn)
 #ifndef CORVANE_SLOW_STAT_SHIM
   GTEST_SKIP() << "no C compiler of the host made the slow file system";
 #else
-  HANDLE own = CreateFileW(L"CONOUT$", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-  if (own != INVALID_HANDLE_VALUE) {
-    CloseHandle(own);
+  if (has_own_console())
     GTEST_SKIP() << "the test takes the program's console and must have none of its own";
-  }
   // Ctrl+C as the console's signal; Ctrl+Break as a key alone, as some consoles give it, which
   // no pause is there to read.
   for (const bool as_key : {false, true}) {
@@ -511,8 +519,8 @@ TEST_F(WineEndToEnd, ControlCOrBreakDuringASlowReadLeavesThePromptALineOfItsOwn)
     ASSERT_EQ(run_host_shell("cd " + quote(unix_path(fixture.dir)) +
                              " && seq 10000 | sed 's/.*/F&.DAT/' | xargs touch"),
               0);
-    const std::wstring name = L"CVSLOW" + std::to_wstring(GetCurrentProcessId()) + L".EXE";
-    std::wstring program = fixture.notes.at(name);
+    const std::wstring name = copy_name(L"CVSLOW");
+    const std::wstring program = fixture.notes.at(name);
     ASSERT_TRUE(CopyFileW(wide(BINARY).c_str(), program.c_str(), TRUE));
     WineTmux tmux(unix_path(fixture.dir));
     start(tmux, fixture, "",
@@ -552,16 +560,12 @@ TEST_F(WineEndToEnd, ControlCOrBreakDuringASlowReadLeavesThePromptALineOfItsOwn)
 }
 
 TEST_F(WineEndToEnd, ControlBreakAsAKeyEndsTheProgramAsControlCDoes) {
-  HANDLE own = CreateFileW(L"CONOUT$", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-  if (own != INVALID_HANDLE_VALUE) {
-    CloseHandle(own);
+  if (has_own_console())
     GTEST_SKIP() << "the test takes the program's console and must have none of its own";
-  }
   Fixture fixture;
   fixture.many_files(60);
-  const std::wstring name = L"CVBREAK" + std::to_wstring(GetCurrentProcessId()) + L".EXE";
-  std::wstring program = fixture.notes.at(name);
+  const std::wstring name = copy_name(L"CVBREAK");
+  const std::wstring program = fixture.notes.at(name);
   ASSERT_TRUE(CopyFileW(wide(BINARY).c_str(), program.c_str(), TRUE));
   WineTmux tmux(unix_path(fixture.dir));
   start(tmux, fixture, "", "", unix_path(program));
