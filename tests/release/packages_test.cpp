@@ -173,16 +173,17 @@ TEST(Packages, TheRpmSaysWhatTheDebianPackageSays) {
 
 // Both packages name the libraries the program needs, each of the version its newest symbol
 // needs: the Debian package by the packages that hold them, the RPM by the libraries' sonames.
+// That is the C library alone: the C++ runtime is linked into the program.
 TEST(Packages, BothDependOnTheLibrariesTheProgramNeeds) {
   if (!installed("rpm") || !installed("dpkg-deb")) GTEST_SKIP() << "rpm or dpkg-deb is missing";
   std::string rpm_file = rpm(), deb_file = deb();
   ASSERT_FALSE(rpm_file.empty() || deb_file.empty()) << MAKE_THEM;
   std::string depends = deb_field(deb_file, "Depends");
-  for (const char* library : {"libc6 (>= ", "libstdc++6 (>= "})
-    EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
+  EXPECT_NE(depends.find("libc6 (>= "), std::string::npos) << depends;
+  EXPECT_EQ(depends.find("libstdc++"), std::string::npos) << depends;
   std::string requires_ = run_shell("rpm -qpR " + quote(rpm_file)).out;
-  for (const char* library : {"libc.so.6(GLIBC_2.34)(64bit)\n", "libstdc++.so.6()(64bit)\n"})
-    EXPECT_NE(requires_.find(library), std::string::npos) << library << " in " << requires_;
+  EXPECT_NE(requires_.find("libc.so.6(GLIBC_2.34)(64bit)\n"), std::string::npos) << requires_;
+  EXPECT_EQ(requires_.find("libstdc++"), std::string::npos) << requires_;
 }
 
 // SHA256SUMS beside the packages lists each, as sha256sum --check reads it.
