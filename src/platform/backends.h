@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "search_request.h"
@@ -59,19 +60,23 @@ class Keyboard {
   virtual uint16_t char_in(KBDKEYINFO* key) = 0;
 };
 
-// What a backend answers: a value, or the failure that says why there is none.
+// What a backend answers: a value, or the failure that says why there is none, never both.
+// value() only when ok(), failure() only when not.
 template <typename T>
-struct Answer {
-  T value{};
-  uint16_t error = NO_ERROR;
-  std::string call;
-  std::string words;
+class [[nodiscard]] Answer {
+ public:
+  Answer(T v) : held_(std::in_place_index<0>, std::move(v)) {}  // NOLINT: as a failure converts
+  Answer(Failure failure) : held_(std::in_place_index<1>, std::move(failure)) {}  // NOLINT
 
-  Answer() = default;
-  Answer(T v, uint16_t code = NO_ERROR) : value(std::move(v)), error(code) {}  // NOLINT
-  Answer(const Failure& failure)                                               // NOLINT
-      : error(failure.code), call(failure.call), words(failure.words) {}
-  Failure failure() const { return Failure{error, call, words}; }
+  bool ok() const { return held_.index() == 0; }
+  // NO_ERROR with a value, else the failure's code.
+  uint16_t error() const { return ok() ? NO_ERROR : failure().code; }
+  T& value() { return std::get<0>(held_); }
+  const T& value() const { return std::get<0>(held_); }
+  const Failure& failure() const { return std::get<1>(held_); }
+
+ private:
+  std::variant<T, Failure> held_;
 };
 
 // One entry a search found.

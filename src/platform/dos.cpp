@@ -97,17 +97,16 @@ uint16_t DosFindFirst(const SearchRequest& spec, HDIR* handle, uint16_t attr, FI
   if (!holds(length, *count) || *handle != HDIR_CREATE) return ERROR_INVALID_PARAMETER;
   const uint16_t room = *count;
   *count = 0;
-  Answer<std::unique_ptr<DirectorySearch>> search;
-  {
+  Answer<std::unique_ptr<DirectorySearch>> search = [&] {
     ProgressTicker ticker(installed_backends().display->live() ? progress_note : nullptr);
-    search = installed_backends().drives->find(spec, attr);
-  }
-  if (search.error != NO_ERROR) return reported(search.failure(), failure);
-  if (named_entry) *named_entry = search.value->named_entry();
-  *count = fill_block(*search.value, buffer, room);
+    return installed_backends().drives->find(spec, attr);
+  }();
+  if (!search.ok()) return reported(search.failure(), failure);
+  if (named_entry) *named_entry = search.value()->named_entry();
+  *count = fill_block(*search.value(), buffer, room);
   if (*count == 0) return ERROR_NO_MORE_FILES;
   *handle = new_handle();
-  searches[*handle] = std::move(search.value);
+  searches[*handle] = std::move(search.value());
   return NO_ERROR;
 }
 
@@ -138,8 +137,8 @@ uint16_t DosSelectDisk(uint16_t drive) { return installed_backends().drives->sel
 
 uint16_t DosQCurDir(uint16_t drive, char* buffer, uint16_t* length, Failure* failure) {
   Answer<std::string> current = installed_backends().drives->current_directory(drive);
-  if (current.error != NO_ERROR) return reported(current.failure(), failure);
-  const std::string& text = current.value;
+  if (!current.ok()) return reported(current.failure(), failure);
+  const std::string& text = current.value();
   if (text.size() + 1 > *length) {
     *length = static_cast<uint16_t>(std::min<size_t>(text.size() + 1, 0xFFFF));
     return reported(Failure{ERROR_BUFFER_OVERFLOW}, failure);
@@ -153,8 +152,8 @@ uint16_t DosQFSInfo(uint16_t drive, uint16_t level, FSALLOCATE* info, uint16_t l
   if (level != 1 || length != sizeof(FSALLOCATE)) return ERROR_INVALID_PARAMETER;
   *info = FSALLOCATE{};
   Answer<DriveSpace> space = installed_backends().drives->space(drive);
-  if (space.error != NO_ERROR) return space.error;
-  const DriveSpace& figures = space.value;
+  if (!space.ok()) return space.error();
+  const DriveSpace& figures = space.value();
   info->idFileSystem = figures.file_system_id;
   // Sectors of 512 bytes where the unit is made of them, else one sector the size of the unit.
   if (figures.unit_bytes % 512 == 0 || figures.unit_bytes > 0xFFFF) {

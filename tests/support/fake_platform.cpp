@@ -148,7 +148,7 @@ Answer<std::unique_ptr<HostDirectory>> FakeTree::open_current(uint16_t drive) {
 Answer<std::vector<std::string>> FakeTree::current_path(uint16_t drive) {
   Answer<std::unique_ptr<HostDirectory>> here = open_current(drive);
   std::vector<std::string> names;
-  const std::vector<const FakeEntry*>& path = fake(*here.value).path();
+  const std::vector<const FakeEntry*>& path = fake(*here.value()).path();
   for (size_t i = 1; i < path.size(); ++i) names.push_back(host_name_of(*path[i]));
   return {names};
 }
@@ -186,15 +186,15 @@ std::optional<EntryFacts> FakeTree::entry_facts(HostDirectory& dir, std::string_
 Answer<DriveSpace> FakeTree::space(uint16_t drive) {
   auto it = drives.find(drive == 0 ? current_drive_number : drive);
   if (it == drives.end()) return Failure{ERROR_INVALID_DRIVE};
-  return {it->second.space, NO_ERROR};
+  return it->second.space;
 }
 
 Answer<std::unique_ptr<DirectorySearch>> RecordingDrives::find(const SearchRequest& request,
                                                                uint16_t attr) {
   tree_.searched.push_back(search_text(request, tree_.current_drive_number));
   Answer<std::unique_ptr<DirectorySearch>> found = TreeDrives::find(request, attr);
-  if (found.error != NO_ERROR) return found;
-  return {std::make_unique<CountedSearch>(std::move(found.value), tree_.live), NO_ERROR};
+  if (!found.ok()) return found;
+  return {std::make_unique<CountedSearch>(std::move(found.value()), tree_.live)};
 }
 
 std::string search_text(const SearchRequest& request, uint16_t current_drive) {

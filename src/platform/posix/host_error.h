@@ -1,9 +1,7 @@
 // Host calls that fail, as values, and what they mean to the program.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <utility>
 
 #include "services.h"
 
@@ -24,15 +22,3 @@ Failure failure_of(const HostError& error);
 // The system's own words for an errno, in English whatever the locale (as the messages around
 // them are), in CP437.
 std::string system_words(int code);
-
-// A value, or the host error that stands in its place.
-template <typename T>
-struct HostResult {
-  T value{};
-  std::optional<HostError> error;
-
-  HostResult() = default;
-  HostResult(T v) : value(std::move(v)) {}  // NOLINT: a value converts, as an error does
-  HostResult(HostError e) : error(e) {}     // NOLINT
-  bool ok() const { return !error.has_value(); }
-};

@@ -21,8 +21,10 @@ std::string ascii_cased(std::string_view component, bool upper) {
 
 // A walk that found no entry of a name found no directory.
 DirectoryAnswer as_walked(DirectoryAnswer answer) {
-  if (answer.error == ERROR_FILE_NOT_FOUND) answer.error = ERROR_PATH_NOT_FOUND;
-  return answer;
+  if (answer.error() != ERROR_FILE_NOT_FOUND) return answer;
+  Failure failure = answer.failure();
+  failure.code = ERROR_PATH_NOT_FOUND;
+  return failure;
 }
 
 // The drive a request names: 0 for a character that is no drive letter.
@@ -55,7 +57,7 @@ DirectoryAnswer TreeDrives::step(HostDirectory& dir, std::string_view component,
     return tree_.open_child(dir, host_name);
   };
   DirectoryAnswer exact = opened(component);
-  if (exact.error != ERROR_FILE_NOT_FOUND) return exact;
+  if (exact.error() != ERROR_FILE_NOT_FOUND) return exact;
   if (!dir.readable()) {
     // No short name or other case can be looked up here; the name in one ASCII case or the
     // other is the best that can be tried, and otherwise the directory had to be read.
@@ -63,7 +65,7 @@ DirectoryAnswer TreeDrives::step(HostDirectory& dir, std::string_view component,
       std::string cased = ascii_cased(component, upper);
       if (cased == component) continue;
       DirectoryAnswer variant = opened(cased);
-      if (variant.error != ERROR_FILE_NOT_FOUND) return variant;
+      if (variant.error() != ERROR_FILE_NOT_FOUND) return variant;
     }
     return Failure{ERROR_ACCESS_DENIED};
   }
@@ -80,8 +82,8 @@ DirectoryAnswer TreeDrives::walk(const SearchRequest& request) {
   DirectoryAnswer dir =
       from_root(request.directory) ? tree_.open_root(drive) : tree_.open_current(drive);
   for (std::string_view component : components_of(request.directory)) {
-    if (dir.error != NO_ERROR) break;
-    if (component != ".") dir = step(*dir.value, component);
+    if (!dir.ok()) break;
+    if (component != ".") dir = step(*dir.value(), component);
   }
   return as_walked(std::move(dir));
 }
@@ -90,19 +92,19 @@ Answer<std::unique_ptr<DirectorySearch>> TreeDrives::find(const SearchRequest& r
                                                           uint16_t attr) {
   tree_.note_searched(nullptr);
   DirectoryAnswer dir = walk(request);
-  if (dir.error != NO_ERROR) return dir.failure();
+  if (!dir.ok()) return dir.failure();
   // The host name of the entry a final component without a dot names where that entry is not
   // a directory: the search is then that entry, as with a final component that has a dot.
   std::string entry;
   if (!request.subdirectory.empty()) {
-    DirectoryAnswer sub = step(*dir.value, request.subdirectory, &entry);
-    if (sub.error != ERROR_DIRECTORY) {
+    DirectoryAnswer sub = step(*dir.value(), request.subdirectory, &entry);
+    if (sub.error() != ERROR_DIRECTORY) {
       entry.clear();
       dir = as_walked(std::move(sub));
-      if (dir.error != NO_ERROR) return dir.failure();
+      if (!dir.ok()) return dir.failure();
     }
   }
-  HostDirectory& here = *dir.value;
+  HostDirectory& here = *dir.value();
   tree_.note_searched(&here);
   // Nothing is listed whose facts could not be read: a directory whose entries cannot be looked
   // up (mode 0600) fails the search, whatever it selects.
@@ -115,7 +117,7 @@ Answer<std::unique_ptr<DirectorySearch>> TreeDrives::find(const SearchRequest& r
   if (failure.code == ERROR_FILE_NOT_FOUND) failure.code = ERROR_PATH_NOT_FOUND;  // gone since
   if (failure.code != NO_ERROR) return failure;
   if (!entry.empty()) search->set_named_entry();
-  return {std::move(search), NO_ERROR};
+  return {std::move(search)};
 }
 
 Failure TreeDrives::search_in(HostDirectory& here, const std::string& final_component,
@@ -215,14 +217,14 @@ Answer<std::string> TreeDrives::current_directory(uint16_t drive) {
   if (drive == 0) return Failure{ERROR_PATH_NOT_FOUND};  // on no drive
   if (!exists(drive)) return Failure{ERROR_INVALID_DRIVE};
   Answer<std::vector<std::string>> path = tree_.current_path(drive);
-  if (path.error != NO_ERROR) return path.failure();
+  if (!path.ok()) return path.failure();
   DirectoryAnswer dir = tree_.open_root(drive);
   std::string text;
-  for (const std::string& host : path.value) {
-    if (dir.error != NO_ERROR) break;
+  for (const std::string& host : path.value()) {
+    if (!dir.ok()) break;
     std::string name, next = host;
     std::shared_ptr<DirectoryListing> names;
-    if (dir.value->readable()) names = names_of(*dir.value);
+    if (dir.value()->readable()) names = names_of(*dir.value());
     if (!names ||
         (names->size() == 0 && names->failure && names->failure->code == ERROR_ACCESS_DENIED)) {
       name = short_name_alone(host).view();
@@ -235,10 +237,10 @@ Answer<std::string> TreeDrives::current_directory(uint16_t drive) {
     }
     if (!text.empty()) text += '\\';
     text += name;
-    dir = as_walked(tree_.open_child(*dir.value, next));
+    dir = as_walked(tree_.open_child(*dir.value(), next));
   }
-  if (dir.error != NO_ERROR) return dir.failure();
-  return {text, NO_ERROR};
+  if (!dir.ok()) return dir.failure();
+  return text;
 }
 
 Answer<DriveSpace> TreeDrives::space(uint16_t drive) {

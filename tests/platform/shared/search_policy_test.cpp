@@ -57,10 +57,11 @@ struct Searched {
 Searched searched(FakePlatform& fake, const SearchRequest& request) {
   Answer<std::unique_ptr<DirectorySearch>> found = fake.searches.find(request, 0x16);
   Searched out;
-  out.error = found.error;
-  if (found.error != NO_ERROR) return out;
-  while (std::optional<FoundEntry> entry = found.value->next()) out.names.emplace_back(entry->name);
-  out.named_entry = found.value->named_entry();
+  out.error = found.error();
+  if (!found.ok()) return out;
+  while (std::optional<FoundEntry> entry = found.value()->next())
+    out.names.emplace_back(entry->name);
+  out.named_entry = found.value()->named_entry();
   return out;
 }
 

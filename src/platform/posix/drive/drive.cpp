@@ -64,7 +64,7 @@ Answer<std::unique_ptr<HostDirectory>> PosixTree::open_root(uint16_t) {
 Answer<std::unique_ptr<HostDirectory>> PosixTree::open_current(uint16_t) {
   Answer<std::unique_ptr<HostDirectory>> here = opened(AT_FDCWD, ".");
   struct stat st;
-  if (here.error == NO_ERROR && fstat(fd_of(*here.value), &st) == 0 && st.st_nlink == 0)
+  if (here.ok() && fstat(fd_of(*here.value()), &st) == 0 && st.st_nlink == 0)
     return failure_of(HostError{"fstat", ENOENT});  // removed
   return here;
 }
@@ -127,5 +127,5 @@ Answer<DriveSpace> PosixTree::space(uint16_t) {
   figures.unit_bytes = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
   figures.units = fs.f_blocks;
   figures.units_available = fs.f_bavail;
-  return {figures, NO_ERROR};
+  return figures;
 }

@@ -36,7 +36,7 @@ uint32_t WindowsTree::drive_map() { return GetLogicalDrives(); }
 uint16_t WindowsTree::current_drive() {
   if (selected_ != 0) return selected_;
   Answer<std::wstring> here = current_long_path(0);
-  return here.error == NO_ERROR ? drive_of(here.value) : 0;
+  return here.ok() ? drive_of(here.value()) : 0;
 }
 
 uint16_t WindowsTree::select_drive(uint16_t drive) {
@@ -64,7 +64,7 @@ Answer<std::wstring> WindowsTree::current_long_path(uint16_t drive) {
   if (path.rfind(L"\\\\?\\", 0) == 0 && path.size() > 6 && path[5] == L':') path.erase(0, 4);
   if (path.size() > 3 && path.back() == L'\\') path.pop_back();
   if (drive_of(path) == 0) return Failure{ERROR_PATH_NOT_FOUND};  // on no drive
-  return {path, NO_ERROR};
+  return path;
 }
 
 Answer<std::unique_ptr<HostDirectory>> WindowsTree::open_root(uint16_t drive) {
@@ -73,15 +73,15 @@ Answer<std::unique_ptr<HostDirectory>> WindowsTree::open_root(uint16_t drive) {
 
 Answer<std::unique_ptr<HostDirectory>> WindowsTree::open_current(uint16_t drive) {
   Answer<std::wstring> here = current_long_path(drive);
-  if (here.error != NO_ERROR) return here.failure();
-  return directory(here.value);
+  if (!here.ok()) return here.failure();
+  return directory(here.value());
 }
 
 Answer<std::vector<std::string>> WindowsTree::current_path(uint16_t drive) {
   Answer<std::wstring> here = current_long_path(drive);
-  if (here.error != NO_ERROR) return here.failure();
+  if (!here.ok()) return here.failure();
   std::vector<std::string> components;
-  const std::wstring& path = here.value;
+  const std::wstring& path = here.value();
   for (size_t pos = 3; pos < path.size();) {
     size_t end = std::min(path.find(L'\\', pos), path.size());
     if (end > pos) components.push_back(utf8_from_utf16(path.substr(pos, end - pos)));
@@ -134,8 +134,8 @@ Answer<DriveSpace> WindowsTree::space(uint16_t drive) {
     dir = *searched_;
   } else if (drive == 0) {
     Answer<std::wstring> here = current_long_path(0);
-    if (here.error != NO_ERROR) return here.failure();
-    dir = here.value;
+    if (!here.ok()) return here.failure();
+    dir = here.value();
   } else {
     dir = drive_text(drive) + L"\\";
   }
@@ -166,5 +166,5 @@ Answer<DriveSpace> WindowsTree::space(uint16_t drive) {
   space.unit_bytes = unit;
   space.units = total.QuadPart / unit;
   space.units_available = available.QuadPart / unit;
-  return {space, NO_ERROR};
+  return space;
 }

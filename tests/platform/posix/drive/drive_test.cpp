@@ -40,9 +40,9 @@ struct Listing {
 Listing search(PosixDrives& drives, const std::string& spec, uint16_t attr = 0x16) {
   Listing out;
   Answer<std::unique_ptr<DirectorySearch>> found = drives.find(request_of(spec), attr);
-  out.first_result = found.error;
-  if (found.error != NO_ERROR) return out;
-  while (std::optional<FoundEntry> entry = found.value->next()) {
+  out.first_result = found.error();
+  if (!found.ok()) return out;
+  while (std::optional<FoundEntry> entry = found.value()->next()) {
     std::string name(entry->name);
     out.order.push_back(name);
     out.entries[name] = Found{entry->attr, entry->size, entry->date, entry->time};
@@ -59,8 +59,8 @@ Answer<std::string> current(PosixDrives& drives) { return drives.current_directo
 std::string spec_of(PosixDrives& drives, const std::string& host_dir, const std::string& rest) {
   WorkingDirectory here(host_dir);
   Answer<std::string> name = current(drives);
-  EXPECT_EQ(name.error, NO_ERROR);
-  return std::string("C:\\") + utf8_from_cp437(name.value) + (rest.empty() ? "" : "\\" + rest);
+  EXPECT_EQ(name.error(), NO_ERROR);
+  return std::string("C:\\") + utf8_from_cp437(name.value()) + (rest.empty() ? "" : "\\" + rest);
 }
 
 class HostDriveTest : public ::testing::Test {
@@ -237,14 +237,15 @@ TEST_F(HostDriveTest, TheCasesOfEveryHostOnPosixNames) {
       PosixDrives typed;
       Answer<std::unique_ptr<DirectorySearch>> last =
           typed.find(parse_search_request(base + "\\" + c.component, PathForms::posix), 0x16);
-      EXPECT_EQ(last.error, !enterable ? ERROR_ACCESS_DENIED
-                            : !c.entry ? ERROR_PATH_NOT_FOUND
-                                       : NO_ERROR)
+      EXPECT_EQ(last.error(), !enterable ? ERROR_ACCESS_DENIED
+                              : !c.entry ? ERROR_PATH_NOT_FOUND
+                                         : NO_ERROR)
           << what;
-      if (last.error != NO_ERROR) continue;
-      EXPECT_EQ(last.value->named_entry(), file) << what;
+      if (!last.ok()) continue;
+      EXPECT_EQ(last.value()->named_entry(), file) << what;
       std::vector<std::string> listed;
-      while (std::optional<FoundEntry> entry = last.value->next()) listed.emplace_back(entry->name);
+      while (std::optional<FoundEntry> entry = last.value()->next())
+        listed.emplace_back(entry->name);
       if (file) {
         EXPECT_EQ(listed, std::vector<std::string>{directory.short_names[*c.entry]}) << what;
       } else {
@@ -318,8 +319,8 @@ TEST_F(HostDriveTest, ThroughADirectoryThatCanBePassedButNotRead) {
     PosixDrives fresh;
     WorkingDirectory here(reachable.path() + "/" + where);
     Answer<std::string> name = current(fresh);
-    EXPECT_EQ(name.error, NO_ERROR) << where;
-    EXPECT_TRUE(("\\" + name.value).ends_with(name_end)) << name.value;
+    EXPECT_EQ(name.error(), NO_ERROR) << where;
+    EXPECT_TRUE(("\\" + name.value()).ends_with(name_end)) << name.value();
     Listing listed = search(fresh, "C:*.*");
     EXPECT_EQ(listed.first_result, NO_ERROR) << where;
     EXPECT_EQ(listed.order.size(), 3u) << where;
@@ -425,8 +426,8 @@ TEST_F(HostDriveTest, CurrentDirectoryByShortNames) {
   EXPECT_TRUE(spec.ends_with("\\MYPROJ~1\\SRC")) << spec;
   WorkingDirectory root("/");
   Answer<std::string> at_root = current(drives);
-  EXPECT_EQ(at_root.error, NO_ERROR);
-  EXPECT_EQ(at_root.value, "");
+  EXPECT_EQ(at_root.error(), NO_ERROR);
+  EXPECT_EQ(at_root.value(), "");
   EXPECT_EQ(drives.current_drive(), 3);
   EXPECT_EQ(drives.drive_map(), 4u);
   EXPECT_EQ(drives.select_drive(4), ERROR_INVALID_DRIVE);
@@ -437,7 +438,7 @@ TEST_F(HostDriveTest, RemovedWorkingDirectoryCannotBeNamedOrSearched) {
   tmp.dir("gone");
   WorkingDirectory gone(tmp.path() + "/gone");
   ASSERT_EQ(rmdir((tmp.path() + "/gone").c_str()), 0);
-  EXPECT_EQ(current(drives).error, ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(current(drives).error(), ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(search(drives, "C:*.*").first_result, ERROR_PATH_NOT_FOUND);
 }
 
@@ -467,11 +468,11 @@ TEST_F(HostDriveTest, AllocationFiguresOfTheSearchedFileSystem) {
   std::string base = spec_of(drives, tmp.path(), "");
   search(drives, base + "\\*.*");
   Answer<DriveSpace> space = drives.space(3);
-  EXPECT_EQ(space.error, NO_ERROR);
-  EXPECT_GT(space.value.units, 0u);
-  EXPECT_LE(space.value.units_available, space.value.units);
-  EXPECT_GT(space.value.unit_bytes, 0u);
-  EXPECT_EQ(drives.space(4).error, ERROR_INVALID_DRIVE);
+  EXPECT_EQ(space.error(), NO_ERROR);
+  EXPECT_GT(space.value().units, 0u);
+  EXPECT_LE(space.value().units_available, space.value().units);
+  EXPECT_GT(space.value().unit_bytes, 0u);
+  EXPECT_EQ(drives.space(4).error(), ERROR_INVALID_DRIVE);
 }
 
 TEST(PackHostTime, ClampsToTheRangeOfTheDate) {

@@ -29,10 +29,10 @@ std::map<std::string, uint16_t> listing(WindowsDrives& drives, const std::string
                                         uint16_t attr = FILE_HIDDEN | FILE_SYSTEM |
                                                         FILE_DIRECTORY) {
   Answer<std::unique_ptr<DirectorySearch>> found = drives.find(request_of(spec), attr);
-  EXPECT_EQ(found.error, NO_ERROR) << spec;
+  EXPECT_EQ(found.error(), NO_ERROR) << spec;
   std::map<std::string, uint16_t> entries;
-  if (!found.value) return entries;
-  while (std::optional<FoundEntry> entry = found.value->next())
+  if (!found.value()) return entries;
+  while (std::optional<FoundEntry> entry = found.value()->next())
     entries[std::string(entry->name)] = entry->attr;
   return entries;
 }
@@ -93,9 +93,9 @@ TEST(WindowsDrive, ManyLongNamesEachWithOneShortName) {
   WindowsDrives drives;
   Answer<std::unique_ptr<DirectorySearch>> found =
       drives.find(request_of(cp437_path(tmp.path()) + "\\*.*"), 0);
-  ASSERT_EQ(found.error, NO_ERROR);
+  ASSERT_EQ(found.error(), NO_ERROR);
   std::set<std::string> names;
-  while (std::optional<FoundEntry> entry = found.value->next()) {
+  while (std::optional<FoundEntry> entry = found.value()->next()) {
     EXPECT_TRUE(is_valid_short_name(entry->name)) << entry->name;
     names.emplace(entry->name);
   }
@@ -119,7 +119,7 @@ TEST(WindowsDrive, AFirstSearchThatAnswersNoMoreFilesFoundNothing) {
   EXPECT_FALSE(entry_at(dev, &why));
   EXPECT_EQ(why, DWORD{ERROR_FILE_NOT_FOUND});
   WindowsDrives drives;
-  EXPECT_EQ(drives.find(request_of(cp437_path(dev) + "\\*.*"), 0).error, ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(drives.find(request_of(cp437_path(dev) + "\\*.*"), 0).error(), ERROR_PATH_NOT_FOUND);
 }
 
 TEST(WindowsDrive, PathsThatCannotBeListed) {
@@ -127,19 +127,19 @@ TEST(WindowsDrive, PathsThatCannotBeListed) {
   tmp.file(L"FILE.TXT");
   WindowsDrives drives;
   const std::string base = cp437_path(tmp.path());
-  EXPECT_EQ(drives.find(request_of(base + "\\FILE.TXT\\*.*"), 0).error, ERROR_DIRECTORY);
-  EXPECT_EQ(drives.find(request_of(base + "\\MISSING\\*.*"), 0).error, ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(drives.find(request_of(base + "\\FILE.TXT\\*.*"), 0).error(), ERROR_DIRECTORY);
+  EXPECT_EQ(drives.find(request_of(base + "\\MISSING\\*.*"), 0).error(), ERROR_PATH_NOT_FOUND);
   uint32_t map = drives.drive_map();
   int absent = 0;
   while (absent < 26 && (map & (1u << absent))) ++absent;
   ASSERT_LT(absent, 26);
   std::string drive{static_cast<char>('A' + absent), ':'};
-  EXPECT_EQ(drives.find(request_of(drive + "\\*.*"), 0).error, ERROR_INVALID_DRIVE);
+  EXPECT_EQ(drives.find(request_of(drive + "\\*.*"), 0).error(), ERROR_INVALID_DRIVE);
   EXPECT_EQ(drives.select_drive(static_cast<uint16_t>(absent + 1)), ERROR_INVALID_DRIVE);
   // An existing directory without a match is an answer.
   Answer<std::unique_ptr<DirectorySearch>> none = drives.find(request_of(base + "\\*.XYZ"), 0);
-  ASSERT_EQ(none.error, NO_ERROR);
-  EXPECT_FALSE(none.value->next());
+  ASSERT_EQ(none.error(), NO_ERROR);
+  EXPECT_FALSE(none.value()->next());
 }
 
 TEST(WindowsDrive, NamesInTheArgumentAndShortNamesInPaths) {
@@ -213,16 +213,16 @@ TEST(WindowsDrive, TheCurrentDirectoryIsNamedSoThatItsNameLeadsBackToIt) {
     InDirectory here(tmp.at(name));
     ASSERT_TRUE(here.entered());
     Answer<std::string> current = drives.current_directory(0);
-    ASSERT_EQ(current.error, NO_ERROR);
-    std::string last = current.value.substr(current.value.rfind('\\') + 1);
+    ASSERT_EQ(current.error(), NO_ERROR);
+    std::string last = current.value().substr(current.value().rfind('\\') + 1);
     named.insert(last);
     // The name is the one the listing of the parent gives, and it leads to this directory.
     EXPECT_TRUE(listed.count(last)) << last;
     const std::string marker = "IN" + cp437_path(name.substr(name.size() - 4)) + ".TXT";
     EXPECT_EQ(names_in(drives, base + "\\" + last + "\\*.*"), std::set<std::string>{marker})
         << last;
-    EXPECT_EQ(names_in(drives, "C:\\" + current.value + "\\*.*"), std::set<std::string>{marker})
-        << current.value;
+    EXPECT_EQ(names_in(drives, "C:\\" + current.value() + "\\*.*"), std::set<std::string>{marker})
+        << current.value();
   }
   EXPECT_EQ(named, listed);
 }
@@ -236,7 +236,7 @@ TEST(WindowsDrive, ADirectoryComponentIsANameNeverAPattern) {
   EXPECT_EQ(names_in(drives, base + "\\subdir\\*.*"), std::set<std::string>{"INSIDE.TXT"});
   // The system's lookups take each of these characters as a wildcard.
   for (const char* component : {"SUBDI>", "SUBD<", "SUBDIR\"", "SUB*", "SUBD?R", "SUB<\"R"})
-    EXPECT_EQ(drives.find(request_of(base + "\\" + component + "\\*.*"), 0).error,
+    EXPECT_EQ(drives.find(request_of(base + "\\" + component + "\\*.*"), 0).error(),
               ERROR_PATH_NOT_FOUND)
         << component;
 }
@@ -260,18 +260,19 @@ TEST(WindowsDrive, NamesOutsideCodePage437ByTheirOwnCharacters) {
   // A file by its name: that one entry, in any case, and nothing for a name that is not there.
   for (const char* name : {"\u65e5\u672c\u8a9e.md", "\u65e5\u672c\u8a9e.MD"}) {
     Answer<std::unique_ptr<DirectorySearch>> found = drives.find(request_of(base + "\\" + name), 0);
-    ASSERT_EQ(found.error, NO_ERROR) << name;
-    std::optional<FoundEntry> entry = found.value->next();
+    ASSERT_EQ(found.error(), NO_ERROR) << name;
+    std::optional<FoundEntry> entry = found.value()->next();
     ASSERT_TRUE(entry) << name;
     EXPECT_EQ(entry->size, 42u);
-    EXPECT_FALSE(found.value->next());
+    EXPECT_FALSE(found.value()->next());
   }
-  EXPECT_EQ(drives.find(request_of(base + "\\\u0424\u043e\u0442\u043e\u0437\\*.*"), 0).error,
+  EXPECT_EQ(drives.find(request_of(base + "\\\u0424\u043e\u0442\u043e\u0437\\*.*"), 0).error(),
             ERROR_PATH_NOT_FOUND);
   // A name that is not valid UTF-16 (an unpaired surrogate) names only itself; Wine cannot make
   // one, so it finds nothing here, and never an entry whose name differs in that place.
-  EXPECT_EQ(drives.find(request_of(base + "\\\xd0\xa4\xed\xa0\xbd\xd1\x82\xd0\xbe\\*.*"), 0).error,
-            ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(
+      drives.find(request_of(base + "\\\xd0\xa4\xed\xa0\xbd\xd1\x82\xd0\xbe\\*.*"), 0).error(),
+      ERROR_PATH_NOT_FOUND);
 }
 
 TEST(WindowsDrive, EachDriveKeepsItsCurrentDirectory) {
@@ -287,13 +288,13 @@ TEST(WindowsDrive, EachDriveKeepsItsCurrentDirectory) {
     if (d != here && (drives.drive_map() & (1u << (d - 1)))) other = d;
   if (other == 0) GTEST_SKIP() << "one drive only";
   Answer<std::string> before = drives.current_directory(0);
-  ASSERT_EQ(before.error, NO_ERROR);
-  EXPECT_EQ(before.value.substr(before.value.size() - 4), "\\SUB");
+  ASSERT_EQ(before.error(), NO_ERROR);
+  EXPECT_EQ(before.value().substr(before.value().size() - 4), "\\SUB");
   ASSERT_EQ(drives.select_drive(other), NO_ERROR);
   EXPECT_EQ(drives.current_drive(), other);
   Answer<std::string> left = drives.current_directory(here);  // the drive left keeps its own
-  EXPECT_EQ(left.error, NO_ERROR);
-  EXPECT_EQ(left.value, before.value);
+  EXPECT_EQ(left.error(), NO_ERROR);
+  EXPECT_EQ(left.value(), before.value());
   // Selecting leaves the process's directories alone: what a shell keeps for each drive ("=C:")
   // plays no part, and a drive selected back has its directory whether or not it is kept.
   std::vector<wchar_t> now(32768);
@@ -303,7 +304,7 @@ TEST(WindowsDrive, EachDriveKeepsItsCurrentDirectory) {
       L"=" + std::wstring(1, static_cast<wchar_t>(L'A' + here - 1)) + L":";
   SetEnvironmentVariableW(variable.c_str(), nullptr);
   ASSERT_EQ(drives.select_drive(here), NO_ERROR);
-  EXPECT_EQ(drives.current_directory(0).value, before.value);
+  EXPECT_EQ(drives.current_directory(0).value(), before.value());
   SetCurrentDirectoryW(saved.data());
 }
 
@@ -317,12 +318,12 @@ TEST(WindowsDrive, SpaceOfTheDirectorySearchedLastAtAnyDepth) {
   }
   for (const std::wstring& dir : {tmp.path(), tmp.at(deep)}) {
     WindowsDrives drives;
-    ASSERT_EQ(drives.find(request_of(utf8_from_utf16(dir) + "\\*.*"), 0).error, NO_ERROR);
+    ASSERT_EQ(drives.find(request_of(utf8_from_utf16(dir) + "\\*.*"), 0).error(), NO_ERROR);
     Answer<DriveSpace> space = drives.space(0);
-    ASSERT_EQ(space.error, NO_ERROR);
-    EXPECT_GT(space.value.unit_bytes, 0u);
-    EXPECT_GT(space.value.units, 0u);
-    EXPECT_LE(space.value.units_available, space.value.units);
+    ASSERT_EQ(space.error(), NO_ERROR);
+    EXPECT_GT(space.value().unit_bytes, 0u);
+    EXPECT_GT(space.value().units, 0u);
+    EXPECT_LE(space.value().units_available, space.value().units);
   }
 }
 
