@@ -36,49 +36,6 @@ std::string current_directory(size_t longest, Failure* failure) {
 
 }  // namespace
 
-PathParts split_path(std::string_view path) {
-  PathParts parts;
-  if (path.size() >= 2 && path[1] == ':') {
-    parts.drive = path.substr(0, 2);
-    path.remove_prefix(2);
-  }
-  // A loop of its own: find_last_of searches its set of two once per character.
-  size_t separator = std::string_view::npos;
-  for (size_t i = path.size(); i-- > 0;)
-    if (path[i] == '\\' || path[i] == '/') {
-      separator = i;
-      break;
-    }
-  std::string_view final_component = path;
-  if (separator != std::string_view::npos) {
-    parts.directory = path.substr(0, separator + 1);
-    final_component = path.substr(separator + 1);
-  }
-  size_t dot = final_component.rfind('.');
-  parts.name = final_component.substr(0, dot);
-  if (dot != std::string_view::npos) parts.extension = final_component.substr(dot);
-  return parts;
-}
-
-std::string join_path(std::string_view drive, std::string_view directory, std::string_view name,
-                      std::string_view extension) {
-  std::string path;
-  if (!drive.empty()) {
-    path += drive[0];
-    path += ':';
-  }
-  if (!directory.empty()) {
-    path += directory;
-    if (directory.back() != '\\' && directory.back() != '/') path += '\\';
-  }
-  path += name;
-  if (!extension.empty()) {
-    if (extension[0] != '.') path += '.';
-    path += extension;
-  }
-  return path;
-}
-
 SearchSpec resolve_search_spec(const SearchRequest& request, size_t longest) {
   SearchSpec spec;
   uint16_t drive = 0;

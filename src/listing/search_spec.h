@@ -9,23 +9,6 @@
 #include "search_request.h"
 #include "services.h"
 
-struct PathParts {
-  std::string drive;      // "X:" or empty
-  std::string directory;  // up to and including the last separator, or empty
-  std::string name;       // the final component before its last dot
-  std::string extension;  // from that dot on, the dot included
-};
-
-// Splits a path into drive, directory, name and extension. The name is the final component's
-// text before its last dot and the extension from that dot on; a final component without a dot
-// is all name. A dot inside the directory part never starts an extension. Nothing is cut.
-PathParts split_path(std::string_view path);
-
-// Joins the parts of a path: the drive's letter and ":", the directory with a backslash after it
-// unless it ends in one, the name, the extension with a dot before it unless it has one.
-std::string join_path(std::string_view drive, std::string_view directory, std::string_view name,
-                      std::string_view extension);
-
 enum class SpecStatus {
   ok,
   no_current_directory,  // it needs the current directory, which cannot be named

@@ -20,7 +20,7 @@ TEST(DirectoryScan, KindsColoursAndTexts) {
       {"HIDDIR", 0x12, 0},       {"SYSDIR", 0x14, 4096},
       {"X.Y", 0x04, 4294967296}, {"BIN", 0x16, 4096},
   };
-  ScanResult scan = scan_directory(request_of("C:\\OS2\\*.*"));
+  ScanResult scan = scan_directory(parse_search_request("C:\\OS2\\*.*", PathForms::posix));
   uint64_t used = scan.bytes_used;
   ASSERT_EQ(entry_count, 12u);  // with "." and ".."
   EXPECT_EQ(used, 1234u + 999999999u + 5 + 1000000000u + 7 + 4294967296u);
@@ -69,7 +69,7 @@ TEST(DirectoryScan, EveryEntryAcrossTheSearchsBuffers) {
     std::snprintf(name, sizeof name, "F%05u.DAT", i);
     dir.children.push_back(FakeEntry(name, 0, i));
   }
-  ScanResult scan = scan_directory(request_of("C:\\MANY\\*.*"));
+  ScanResult scan = scan_directory(parse_search_request("C:\\MANY\\*.*", PathForms::posix));
   ASSERT_EQ(entry_count, COUNT + 2);
   EXPECT_EQ(scan.bytes_used, uint64_t{COUNT} * (COUNT - 1) / 2);
   for (uint32_t i = 0; i < COUNT; ++i) {
@@ -87,7 +87,7 @@ TEST(DirectoryScan, NothingFoundIsAnEmptyTableAndSaysWhy) {
                                                     {"C:\\NOSUCH\\*.*", ERROR_PATH_NOT_FOUND},
                                                     {"Q:\\*.*", ERROR_INVALID_DRIVE}};
   for (const auto& [spec, error] : specs) {
-    ScanResult scan = scan_directory(request_of(spec));
+    ScanResult scan = scan_directory(parse_search_request(spec, PathForms::posix));
     EXPECT_EQ(scan.bytes_used, 0u) << spec;
     EXPECT_EQ(entry_count, 0u) << spec;
     EXPECT_EQ(scan.failure.code, error) << spec;
@@ -98,7 +98,7 @@ TEST(DirectoryScan, NothingFoundIsAnEmptyTableAndSaysWhy) {
 TEST(DirectoryScan, ReportsADirectoryThatCannotBeRead) {
   FakePlatform fake;
   fake.drives.drives[3].failure = Failure{ERROR_ACCESS_DENIED};
-  ScanResult scan = scan_directory(request_of("C:\\*.*"));
+  ScanResult scan = scan_directory(parse_search_request("C:\\*.*", PathForms::posix));
   EXPECT_EQ(entry_count, 0u);
   EXPECT_EQ(scan.failure.code, ERROR_ACCESS_DENIED);
 }

@@ -18,7 +18,7 @@ namespace {
 // Scans a fake directory of the given entries and sorts it; returns the names in order.
 std::vector<std::string> sorted_names(FakePlatform& fake, std::vector<FakeEntry> entries) {
   fake.drives.drives[3].directory({"D"}).children = std::move(entries);
-  scan_directory(request_of("C:\\D\\*.*"));
+  scan_directory(parse_search_request("C:\\D\\*.*", PathForms::posix));
   order_table.resize(entry_count);
   std::iota(order_table.begin(), order_table.end(), 0u);
   sort_listing();

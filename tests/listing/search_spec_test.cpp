@@ -133,18 +133,4 @@ TEST(SearchSpec, AColonAfterTheDriveIsPartOfTheDirectory) {
   EXPECT_EQ(search_text(parse_search_request("C:x:\\y", PathForms::posix), 3), "C:x:\\y\\*.*");
 }
 
-TEST(SplitPath, PartsAndJoin) {
-  PathParts p = split_path("C:\\DIR.X\\NAME.EXT");
-  EXPECT_EQ(p.drive, "C:");
-  EXPECT_EQ(p.directory, "\\DIR.X\\");
-  EXPECT_EQ(p.name, "NAME");
-  EXPECT_EQ(p.extension, ".EXT");
-  p = split_path("DIR.X\\NOEXT");
-  EXPECT_EQ(p.directory, "DIR.X\\");
-  EXPECT_EQ(p.name, "NOEXT");
-  EXPECT_EQ(p.extension, "");
-  EXPECT_EQ(join_path("C:", "\\A", "B", "TXT"), "C:\\A\\B.TXT");
-  EXPECT_EQ(join_path("", "A/", "*", ".*"), "A/*.*");
-}
-
 }  // namespace

@@ -28,9 +28,9 @@ TEST(DosServices, SearchesKeepHandlesUntilClosedAndLeaveNoneWhenNothingMatches) 
   HDIR handle = HDIR_CREATE;
   FILEFINDBUF found;
   uint16_t count = 1;
-  EXPECT_EQ(
-      DosFindFirst(request_of("C:\\*.C"), &handle, 0x16, &found, sizeof found, &count, nullptr),
-      NO_ERROR);
+  EXPECT_EQ(DosFindFirst(parse_search_request("C:\\*.C", PathForms::posix), &handle, 0x16, &found,
+                         sizeof found, &count, nullptr),
+            NO_ERROR);
   EXPECT_EQ(count, 1);
   EXPECT_STREQ(found.achName, "A.C");
   EXPECT_EQ(found.cchName, 3);
@@ -45,12 +45,14 @@ TEST(DosServices, SearchesKeepHandlesUntilClosedAndLeaveNoneWhenNothingMatches) 
 
   HDIR none = HDIR_CREATE;
   count = 1;
-  EXPECT_EQ(DosFindFirst(request_of("C:\\*.X"), &none, 0x16, &found, sizeof found, &count, nullptr),
+  EXPECT_EQ(DosFindFirst(parse_search_request("C:\\*.X", PathForms::posix), &none, 0x16, &found,
+                         sizeof found, &count, nullptr),
             ERROR_NO_MORE_FILES);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(fake.drives.open_searches(), 0);
   count = 1;
-  EXPECT_EQ(DosFindFirst(request_of("C:\\*.C"), &none, 0x16, &found, 12, &count, nullptr),
+  EXPECT_EQ(DosFindFirst(parse_search_request("C:\\*.C", PathForms::posix), &none, 0x16, &found, 12,
+                         &count, nullptr),
             ERROR_INVALID_PARAMETER);
 }
 
@@ -63,9 +65,9 @@ TEST(DosServices, SearchesHandOverAsManyEntriesAsTheBufferHolds) {
   HDIR handle = HDIR_CREATE;
   FILEFINDBUF found[3];
   uint16_t count = 2;
-  EXPECT_EQ(
-      DosFindFirst(request_of("C:\\*.C"), &handle, 0x16, found, sizeof found, &count, nullptr),
-      NO_ERROR);
+  EXPECT_EQ(DosFindFirst(parse_search_request("C:\\*.C", PathForms::posix), &handle, 0x16, found,
+                         sizeof found, &count, nullptr),
+            NO_ERROR);
   EXPECT_EQ(count, 2);
   EXPECT_STREQ(found[1].achName, "B.C");
   count = 3;
@@ -86,7 +88,8 @@ TEST(DosServices, SearchesHandOverAsManyEntriesAsTheBufferHolds) {
   HDIR whole = HDIR_CREATE;
   FILEFINDBUF all[8];
   count = 8;
-  EXPECT_EQ(DosFindFirst(request_of("C:\\*.C"), &whole, 0x16, all, sizeof all, &count, nullptr),
+  EXPECT_EQ(DosFindFirst(parse_search_request("C:\\*.C", PathForms::posix), &whole, 0x16, all,
+                         sizeof all, &count, nullptr),
             NO_ERROR);
   EXPECT_EQ(count, 5);
   EXPECT_STREQ(all[4].achName, "E.C");

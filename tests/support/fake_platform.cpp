@@ -207,16 +207,9 @@ std::string search_text(const SearchRequest& request, uint16_t current_drive) {
   return text + request.final_component;
 }
 
-SearchRequest request_of(std::string_view spec) {
-  SearchRequest request;
-  if (spec.size() >= 2 && spec[1] == ':') {
-    request.drive = spec.substr(0, 1);
-    spec.remove_prefix(2);
-  }
-  size_t cut = spec.find_last_of("\\/");
-  cut = cut == std::string_view::npos ? 0 : cut + 1;
-  request.directory = spec.substr(0, cut);
-  request.final_component = spec.substr(cut);
+SearchRequest request_in(std::string_view directory, std::string final_component) {
+  SearchRequest request = parse_search_request(std::string(directory) + "\\", PathForms::posix);
+  request.final_component = std::move(final_component);
   return request;
 }
 

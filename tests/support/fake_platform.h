@@ -128,9 +128,9 @@ class RecordingDrives : public TreeDrives {
 // component.
 std::string search_text(const SearchRequest& request, uint16_t current_drive);
 
-// A search specification taken apart without the argument's completion: drive, directory up
-// to the last separator, final component as it is (a pattern without a dot stays a pattern).
-SearchRequest request_of(std::string_view spec);
+// A request for final_component, as it is, in the directory a POSIX argument names: a pattern
+// without a dot stays a pattern, as no argument gives it.
+SearchRequest request_in(std::string_view directory, std::string final_component);
 
 class FakeSystem : public System {
  public:

@@ -90,7 +90,8 @@ TEST(SearchPolicy, TheCasesOfEveryHostOnTheFake) {
       for (const ComponentCase& c : directory.components) {
         const std::string what = std::string(directory.what) + ": " + c.component;
         const bool file = c.entry && directory.entries[*c.entry].file;
-        Searched inside = searched(fake, request_of("C:\\T\\" + c.component + "\\*.*"));
+        Searched inside = searched(
+            fake, parse_search_request("C:\\T\\" + c.component + "\\*.*", PathForms::posix));
         std::vector<std::string> expected;
         if (c.entry && !file && enterable) expected = {".", "..", "M" + std::to_string(*c.entry)};
         EXPECT_EQ(inside.names, expected) << what;
@@ -111,7 +112,7 @@ TEST(SearchPolicy, TheCasesOfEveryHostOnTheFake) {
             << what;
       }
       for (const SearchCase& c : directory.searches) {
-        Searched found = searched(fake, request_of("C:\\T\\" + c.final_component));
+        Searched found = searched(fake, request_in("C:\\T", c.final_component));
         EXPECT_EQ(found.names, c.listed) << directory.what << ": " << c.final_component;
         EXPECT_EQ(found.error, enterable ? NO_ERROR : ERROR_ACCESS_DENIED)
             << directory.what << ": " << c.final_component;

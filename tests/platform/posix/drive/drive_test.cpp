@@ -37,9 +37,9 @@ struct Listing {
   std::map<std::string, Found> entries;
 };
 
-Listing search(PosixDrives& drives, const std::string& spec, uint16_t attr = 0x16) {
+Listing search(PosixDrives& drives, const SearchRequest& request, uint16_t attr = 0x16) {
   Listing out;
-  Answer<std::unique_ptr<DirectorySearch>> found = drives.find(request_of(spec), attr);
+  Answer<std::unique_ptr<DirectorySearch>> found = drives.find(request, attr);
   out.first_result = found.error();
   if (!found.ok()) return out;
   while (std::optional<FoundEntry> entry = found.value()->next()) {
@@ -49,6 +49,10 @@ Listing search(PosixDrives& drives, const std::string& spec, uint16_t attr = 0x1
   }
   if (out.order.empty()) out.first_result = ERROR_NO_MORE_FILES;
   return out;
+}
+
+Listing search(PosixDrives& drives, const std::string& spec, uint16_t attr = 0x16) {
+  return search(drives, parse_search_request(spec, PathForms::posix), attr);
 }
 
 // The drive's current directory as it names it, or the error.
@@ -119,7 +123,7 @@ TEST_F(HostDriveTest, ListsDotEntriesFirstThenShortNamesMatchingThePattern) {
   EXPECT_EQ(txt.entries.size(), 2u);
   Listing none = search(drives, base + "\\*.XYZ");
   EXPECT_EQ(none.first_result, ERROR_NO_MORE_FILES);
-  Listing no_ext = search(drives, base + "\\*");
+  Listing no_ext = search(drives, request_in(base, "*"));
   EXPECT_EQ(no_ext.entries.size(), 3u);  // ".", ".." and MAKEFILE
 }
 
@@ -254,7 +258,7 @@ TEST_F(HostDriveTest, TheCasesOfEveryHostOnPosixNames) {
     }
     for (const SearchCase& c : directory.searches) {
       PosixDrives drives_now;
-      Listing found = search(drives_now, base + "\\" + c.final_component);
+      Listing found = search(drives_now, request_in(base, c.final_component));
       if (!enterable) {
         EXPECT_EQ(found.first_result, ERROR_ACCESS_DENIED) << directory.what << c.final_component;
       }

@@ -28,7 +28,8 @@ std::string cp437_path(const std::wstring& path) {
 std::map<std::string, uint16_t> listing(WindowsDrives& drives, const std::string& spec,
                                         uint16_t attr = FILE_HIDDEN | FILE_SYSTEM |
                                                         FILE_DIRECTORY) {
-  Answer<std::unique_ptr<DirectorySearch>> found = drives.find(request_of(spec), attr);
+  Answer<std::unique_ptr<DirectorySearch>> found =
+      drives.find(parse_search_request(spec, PathForms::windows), attr);
   EXPECT_EQ(found.error(), NO_ERROR) << spec;
   std::map<std::string, uint16_t> entries;
   if (!found.value()) return entries;
@@ -92,7 +93,7 @@ TEST(WindowsDrive, ManyLongNamesEachWithOneShortName) {
       tmp.file(L"a rather long file name " + std::to_wstring(i) + L".text");
   WindowsDrives drives;
   Answer<std::unique_ptr<DirectorySearch>> found =
-      drives.find(request_of(cp437_path(tmp.path()) + "\\*.*"), 0);
+      drives.find(parse_search_request(cp437_path(tmp.path()) + "\\*.*", PathForms::windows), 0);
   ASSERT_EQ(found.error(), NO_ERROR);
   std::set<std::string> names;
   while (std::optional<FoundEntry> entry = found.value()->next()) {
@@ -119,7 +120,9 @@ TEST(WindowsDrive, AFirstSearchThatAnswersNoMoreFilesFoundNothing) {
   EXPECT_FALSE(entry_at(dev, &why));
   EXPECT_EQ(why, DWORD{ERROR_FILE_NOT_FOUND});
   WindowsDrives drives;
-  EXPECT_EQ(drives.find(request_of(cp437_path(dev) + "\\*.*"), 0).error(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(
+      drives.find(parse_search_request(cp437_path(dev) + "\\*.*", PathForms::windows), 0).error(),
+      ERROR_PATH_NOT_FOUND);
 }
 
 TEST(WindowsDrive, PathsThatCannotBeListed) {
@@ -127,17 +130,23 @@ TEST(WindowsDrive, PathsThatCannotBeListed) {
   tmp.file(L"FILE.TXT");
   WindowsDrives drives;
   const std::string base = cp437_path(tmp.path());
-  EXPECT_EQ(drives.find(request_of(base + "\\FILE.TXT\\*.*"), 0).error(), ERROR_DIRECTORY);
-  EXPECT_EQ(drives.find(request_of(base + "\\MISSING\\*.*"), 0).error(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(
+      drives.find(parse_search_request(base + "\\FILE.TXT\\*.*", PathForms::windows), 0).error(),
+      ERROR_DIRECTORY);
+  EXPECT_EQ(
+      drives.find(parse_search_request(base + "\\MISSING\\*.*", PathForms::windows), 0).error(),
+      ERROR_PATH_NOT_FOUND);
   uint32_t map = drives.drive_map();
   int absent = 0;
   while (absent < 26 && (map & (1u << absent))) ++absent;
   ASSERT_LT(absent, 26);
   std::string drive{static_cast<char>('A' + absent), ':'};
-  EXPECT_EQ(drives.find(request_of(drive + "\\*.*"), 0).error(), ERROR_INVALID_DRIVE);
+  EXPECT_EQ(drives.find(parse_search_request(drive + "\\*.*", PathForms::windows), 0).error(),
+            ERROR_INVALID_DRIVE);
   EXPECT_EQ(drives.select_drive(static_cast<uint16_t>(absent + 1)), ERROR_INVALID_DRIVE);
   // An existing directory without a match is an answer.
-  Answer<std::unique_ptr<DirectorySearch>> none = drives.find(request_of(base + "\\*.XYZ"), 0);
+  Answer<std::unique_ptr<DirectorySearch>> none =
+      drives.find(parse_search_request(base + "\\*.XYZ", PathForms::windows), 0);
   ASSERT_EQ(none.error(), NO_ERROR);
   EXPECT_FALSE(none.value()->next());
 }
@@ -236,8 +245,10 @@ TEST(WindowsDrive, ADirectoryComponentIsANameNeverAPattern) {
   EXPECT_EQ(names_in(drives, base + "\\subdir\\*.*"), std::set<std::string>{"INSIDE.TXT"});
   // The system's lookups take each of these characters as a wildcard.
   for (const char* component : {"SUBDI>", "SUBD<", "SUBDIR\"", "SUB*", "SUBD?R", "SUB<\"R"})
-    EXPECT_EQ(drives.find(request_of(base + "\\" + component + "\\*.*"), 0).error(),
-              ERROR_PATH_NOT_FOUND)
+    EXPECT_EQ(
+        drives.find(parse_search_request(base + "\\" + component + "\\*.*", PathForms::windows), 0)
+            .error(),
+        ERROR_PATH_NOT_FOUND)
         << component;
 }
 
@@ -259,20 +270,28 @@ TEST(WindowsDrive, NamesOutsideCodePage437ByTheirOwnCharacters) {
   EXPECT_EQ(names_in(drives, base + "\\" + alias + "\\*.*"), inside);
   // A file by its name: that one entry, in any case, and nothing for a name that is not there.
   for (const char* name : {"\u65e5\u672c\u8a9e.md", "\u65e5\u672c\u8a9e.MD"}) {
-    Answer<std::unique_ptr<DirectorySearch>> found = drives.find(request_of(base + "\\" + name), 0);
+    Answer<std::unique_ptr<DirectorySearch>> found =
+        drives.find(parse_search_request(base + "\\" + name, PathForms::windows), 0);
     ASSERT_EQ(found.error(), NO_ERROR) << name;
     std::optional<FoundEntry> entry = found.value()->next();
     ASSERT_TRUE(entry) << name;
     EXPECT_EQ(entry->size, 42u);
     EXPECT_FALSE(found.value()->next());
   }
-  EXPECT_EQ(drives.find(request_of(base + "\\\u0424\u043e\u0442\u043e\u0437\\*.*"), 0).error(),
+  EXPECT_EQ(drives
+                .find(parse_search_request(base + "\\\u0424\u043e\u0442\u043e\u0437\\*.*",
+                                           PathForms::windows),
+                      0)
+                .error(),
             ERROR_PATH_NOT_FOUND);
   // A name that is not valid UTF-16 (an unpaired surrogate) names only itself; Wine cannot make
   // one, so it finds nothing here, and never an entry whose name differs in that place.
-  EXPECT_EQ(
-      drives.find(request_of(base + "\\\xd0\xa4\xed\xa0\xbd\xd1\x82\xd0\xbe\\*.*"), 0).error(),
-      ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(drives
+                .find(parse_search_request(base + "\\\xd0\xa4\xed\xa0\xbd\xd1\x82\xd0\xbe\\*.*",
+                                           PathForms::windows),
+                      0)
+                .error(),
+            ERROR_PATH_NOT_FOUND);
 }
 
 TEST(WindowsDrive, EachDriveKeepsItsCurrentDirectory) {
@@ -318,7 +337,10 @@ TEST(WindowsDrive, SpaceOfTheDirectorySearchedLastAtAnyDepth) {
   }
   for (const std::wstring& dir : {tmp.path(), tmp.at(deep)}) {
     WindowsDrives drives;
-    ASSERT_EQ(drives.find(request_of(utf8_from_utf16(dir) + "\\*.*"), 0).error(), NO_ERROR);
+    ASSERT_EQ(
+        drives.find(parse_search_request(utf8_from_utf16(dir) + "\\*.*", PathForms::windows), 0)
+            .error(),
+        NO_ERROR);
     Answer<DriveSpace> space = drives.space(0);
     ASSERT_EQ(space.error(), NO_ERROR);
     EXPECT_GT(space.value().unit_bytes, 0u);
