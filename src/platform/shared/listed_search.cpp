@@ -1,7 +1,5 @@
 #include "listed_search.h"
 
-#include "search_policy.h"
-
 uint8_t ListedSearch::kind_of(const EntryFacts& facts) {
   uint8_t kind = 0;
   if (facts.attr & FILE_DIRECTORY) kind |= DIRECTORY;
@@ -21,9 +19,14 @@ void ListedSearch::note(const EntryFacts& facts) {
   unreadable_ = unreadable_ || (facts.unreadable && !facts.gone);
 }
 
-void ListedSearch::add_dot(const EntryFacts& facts) {
+void ListedSearch::add_dot(bool dot_dot, const EntryFacts& facts) {
   note(facts);
-  if (dots_ < dot_facts_.size()) dot_facts_[dots_++] = facts;
+  if (dots_ == dot_facts_.size()) return;
+  ShortName& name = dot_names_[dots_];
+  name = ShortName{};
+  name.text[0] = '.';
+  if (dot_dot) name.text[1] = '.';
+  dot_facts_[dots_++] = facts;
 }
 
 void ListedSearch::add(const EntryFacts& facts) {
@@ -34,23 +37,14 @@ void ListedSearch::add(const EntryFacts& facts) {
 }
 
 void ListedSearch::name(std::vector<ShortName>&& shorts, const std::vector<uint32_t>& chosen) {
-  size_t dots = 0;
-  for (; dots < chosen.size() && dots < dot_names_.size() &&
-         (chosen[dots] == DOT_ENTRY || chosen[dots] == DOT_DOT_ENTRY);
-       ++dots) {
-    ShortName& name = dot_names_[dots];
-    name = ShortName{};
-    name.text[0] = '.';
-    if (chosen[dots] == DOT_DOT_ENTRY) name.text[1] = '.';
-  }
-  bool every = chosen.size() - dots == shorts.size();
-  for (size_t k = dots; every && k < chosen.size(); ++k) every = chosen[k] == k - dots;
+  bool every = chosen.size() == shorts.size();
+  for (size_t k = 0; every && k < chosen.size(); ++k) every = chosen[k] == k;
   if (every) {
     names_ = std::move(shorts);
     return;
   }
-  names_.reserve(chosen.size() - dots);
-  for (size_t k = dots; k < chosen.size(); ++k) names_.push_back(shorts[chosen[k]]);
+  names_.reserve(chosen.size());
+  for (uint32_t index : chosen) names_.push_back(shorts[index]);
 }
 
 ListedSearch::Kept ListedSearch::at(size_t i) const {

@@ -29,13 +29,14 @@ class ListedSearch : public DirectorySearch {
   explicit ListedSearch(uint16_t attr) : attr_(attr) {}
 
   void reserve(size_t entries);
-  // The facts of "." or "..", which lead the listing in the order added, before every entry.
-  void add_dot(const EntryFacts& facts);
+  // The facts of "." (or of ".." with dot_dot), which lead the listing in the order added,
+  // before every entry.
+  void add_dot(bool dot_dot, const EntryFacts& facts);
   // The facts of the next entry in the listing's order.
   void add(const EntryFacts& facts);
-  // The short names of what was added: for each position of chosen, the short name shorts gives
-  // it (DOT_ENTRY and DOT_DOT_ENTRY: "." and "..", which come first). Where chosen is every entry
-  // in order, after "." and "..", the search keeps shorts itself rather than a copy.
+  // The short names of the entries added: for each position of chosen, the short name shorts
+  // gives it. Where chosen is every entry in order, the search keeps shorts itself rather than
+  // a copy.
   void name(std::vector<ShortName>&& shorts, const std::vector<uint32_t>& chosen);
   // ERROR_ACCESS_DENIED where the facts of an entry added could not be read (and it is not
   // gone), so that nothing is listed by what the program could not read; else no failure.

@@ -51,24 +51,26 @@ std::optional<size_t> entry_named(DirectoryNames& directory, std::string_view co
   return first_ignoring_case(names, component);
 }
 
-std::vector<uint32_t> selected_entries(DirectoryNames& directory, std::string_view final_component,
-                                       bool with_dots) {
+Selection selected_entries(DirectoryNames& directory, std::string_view final_component,
+                           bool with_dots) {
+  Selection chosen;
   if (is_host_name_lookup(final_component))
-    if (std::optional<size_t> one = entry_named(directory, final_component))
-      return {static_cast<uint32_t>(*one)};
+    if (std::optional<size_t> one = entry_named(directory, final_component)) {
+      chosen.entries = {static_cast<uint32_t>(*one)};
+      return chosen;
+    }
   ShortPattern pattern = compile_pattern(exact_cp437(final_component));
-  std::vector<uint32_t> chosen;
-  if (with_dots && matches(pattern, ".")) chosen.push_back(DOT_ENTRY);
-  if (with_dots && matches(pattern, "..")) chosen.push_back(DOT_DOT_ENTRY);
+  chosen.dot = with_dots && matches(pattern, ".");
+  chosen.dot_dot = with_dots && matches(pattern, "..");
   // A pattern that matches every name needs no short name to choose the entries.
   if (matches_everything(pattern)) {
-    chosen.reserve(chosen.size() + directory.size());
-    for (size_t i = 0; i < directory.size(); ++i) chosen.push_back(static_cast<uint32_t>(i));
+    chosen.entries.resize(directory.size());
+    for (size_t i = 0; i < directory.size(); ++i) chosen.entries[i] = static_cast<uint32_t>(i);
     return chosen;
   }
   const std::vector<ShortName>& shorts = directory.short_names();
   for (size_t i = 0; i < shorts.size(); ++i)
-    if (matches(pattern, shorts[i].view())) chosen.push_back(static_cast<uint32_t>(i));
+    if (matches(pattern, shorts[i].view())) chosen.entries.push_back(static_cast<uint32_t>(i));
   return chosen;
 }
 

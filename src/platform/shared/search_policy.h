@@ -40,17 +40,20 @@ class DirectoryNames {
 // (equal_ignoring_case). So every entry's host name and short name name that entry again.
 std::optional<size_t> entry_named(DirectoryNames& directory, std::string_view component);
 
-// Where the entries a search selects stand for "." and "..".
-inline constexpr uint32_t DOT_ENTRY = 0xFFFFFFFE;
-inline constexpr uint32_t DOT_DOT_ENTRY = 0xFFFFFFFF;
+// What a search lists, in its order: "." and ".." where selected, then the entries at these
+// positions of the directory's names.
+struct Selection {
+  bool dot = false;
+  bool dot_dot = false;
+  std::vector<uint32_t> entries;
+};
 
-// The entries a final component selects, by position, in the order a search lists them: where
-// it is a name (is_host_name_lookup), the one entry it names as every path component names one
-// (entry_named), where there is one; else "." and ".." (where the directory has them: every
-// directory but a drive's root) and then every entry, in the host's order, whose short name the
-// 8+3 pattern matches.
-std::vector<uint32_t> selected_entries(DirectoryNames& directory, std::string_view final_component,
-                                       bool with_dots);
+// What a final component selects: where it is a name (is_host_name_lookup), the one entry it
+// names as every path component names one (entry_named), where there is one; else "." and ".."
+// (where the directory has them: every directory but a drive's root) and then every entry, in
+// the host's order, whose short name the 8+3 pattern matches.
+Selection selected_entries(DirectoryNames& directory, std::string_view final_component,
+                           bool with_dots);
 
 // Whether a final component selects every entry, "." and ".." included, so that a host may
 // read each entry's metadata without waiting for the directory's names to be known.

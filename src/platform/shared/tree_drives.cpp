@@ -178,38 +178,31 @@ std::shared_ptr<DirectoryListing> TreeDrives::take_names(HostDirectory& dir) {
 }
 
 void TreeDrives::name_every_entry(DirectoryListing& names, bool with_dots, ListedSearch& search) {
-  std::vector<uint32_t> chosen;
   if (with_dots) {
-    chosen = {DOT_ENTRY, DOT_DOT_ENTRY};
-    search.add_dot(names.dot_facts(false));
-    search.add_dot(names.dot_facts(true));
+    search.add_dot(false, names.dot_facts(false));
+    search.add_dot(true, names.dot_facts(true));
   }
-  chosen.reserve(chosen.size() + names.size());
-  for (size_t i = 0; i < names.size(); ++i) chosen.push_back(static_cast<uint32_t>(i));
-  search.name(names.take_short_names(), chosen);
+  std::vector<uint32_t> every(names.size());
+  for (size_t i = 0; i < names.size(); ++i) every[i] = static_cast<uint32_t>(i);
+  search.name(names.take_short_names(), every);
 }
 
 void TreeDrives::add_selected(DirectoryListing& names, std::string_view final_component,
                               bool with_dots, ListedSearch& search) {
-  std::vector<uint32_t> chosen = selected_entries(names, final_component, with_dots);
-  std::vector<uint32_t> entries;
-  entries.reserve(chosen.size());
-  for (uint32_t index : chosen)
-    if (index != DOT_ENTRY && index != DOT_DOT_ENTRY) entries.push_back(index);
+  Selection chosen = selected_entries(names, final_component, with_dots);
   // The metadata is read while the short names are worked out, where they are still to be.
   std::vector<EntryFacts> facts;
   parallel_tasks(names.short_names_known() ? 1 : 2, [&](size_t task) {
     if (task == 0)
-      facts = names.read_facts(entries);
+      facts = names.read_facts(chosen.entries);
     else
       names.short_names();
   });
   search.reserve(facts.size());
-  for (uint32_t index : chosen)
-    if (index == DOT_ENTRY || index == DOT_DOT_ENTRY)
-      search.add_dot(names.dot_facts(index == DOT_DOT_ENTRY));
+  if (chosen.dot) search.add_dot(false, names.dot_facts(false));
+  if (chosen.dot_dot) search.add_dot(true, names.dot_facts(true));
   for (const EntryFacts& entry : facts) search.add(entry);
-  search.name(names.take_short_names(), chosen);
+  search.name(names.take_short_names(), chosen.entries);
 }
 
 Answer<std::string> TreeDrives::current_directory(uint16_t drive) {

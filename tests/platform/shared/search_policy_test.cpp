@@ -23,10 +23,10 @@ DirectoryNames names_of(const std::vector<PolicyEntry>& entries) {
 
 std::vector<std::string> listed(DirectoryNames& names, const std::string& final_component) {
   std::vector<std::string> out;
-  for (uint32_t index : selected_entries(names, final_component, true))
-    out.emplace_back(index == DOT_ENTRY       ? "."
-                     : index == DOT_DOT_ENTRY ? ".."
-                                              : names.short_names()[index].view());
+  Selection chosen = selected_entries(names, final_component, true);
+  if (chosen.dot) out.emplace_back(".");
+  if (chosen.dot_dot) out.emplace_back("..");
+  for (uint32_t index : chosen.entries) out.emplace_back(names.short_names()[index].view());
   return out;
 }
 

@@ -113,10 +113,10 @@ TEST(WindowsSearchPolicy, TheCasesOfEveryHostOnWindowsNames) {
     for (const SearchCase& c : directory.searches) {
       WindowsListing fresh = listing_of(read);
       std::vector<std::string> listed;
-      for (uint32_t index : selected_entries(fresh, c.final_component, true))
-        listed.emplace_back(index == DOT_ENTRY       ? "."
-                            : index == DOT_DOT_ENTRY ? ".."
-                                                     : fresh.short_names()[index].view());
+      Selection chosen = selected_entries(fresh, c.final_component, true);
+      if (chosen.dot) listed.emplace_back(".");
+      if (chosen.dot_dot) listed.emplace_back("..");
+      for (uint32_t index : chosen.entries) listed.emplace_back(fresh.short_names()[index].view());
       EXPECT_EQ(listed, c.listed) << directory.what << ": " << c.final_component;
     }
   }
