@@ -26,7 +26,6 @@ class FakeDirectory : public HostDirectory {
   FakeDirectory(const FakeDrive& drive, std::vector<const FakeEntry*> path)
       : drive_(drive), path_(std::move(path)) {}
   bool is_root() const override { return path_.size() == 1; }
-  bool readable() const override { return (entry().access & 4) != 0; }
   bool passable() const override { return (entry().access & 1) != 0; }
   std::string identity() const override { return {}; }  // read again each time
 
@@ -50,6 +49,10 @@ class FakeListing : public DirectoryListing {
   explicit FakeListing(const FakeDirectory& dir) : dir_(dir.entry()), path_(dir.path()) {
     if (dir.drive().failure.code != NO_ERROR) {
       failure = dir.drive().failure;
+      return;
+    }
+    if (!(dir_.access & 4)) {
+      failure = Failure{ERROR_ACCESS_DENIED};
       return;
     }
     bool any_volume_name = false;

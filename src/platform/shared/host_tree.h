@@ -21,9 +21,6 @@ class HostDirectory {
   virtual ~HostDirectory() = default;
   // Whether it is the root of its drive, which has no "." and ".." entries.
   virtual bool is_root() const = 0;
-  // Whether its names can be read. A directory that can be passed but not read (mode 0711)
-  // gives its entries by their exact names alone.
-  virtual bool readable() const = 0;
   // Whether its entries can be looked up by name. One that cannot (mode 0600: its names can be
   // read, nothing of its entries) gives no entry's facts.
   virtual bool passable() const = 0;
@@ -75,10 +72,11 @@ class HostTree {
   // The directory ".." leads to; a root's is itself.
   virtual Answer<std::unique_ptr<HostDirectory>> open_parent(HostDirectory& dir) = 0;
 
-  // The names of a readable directory.
+  // The names of a directory; ERROR_ACCESS_DENIED as the failure, with no names, where they
+  // cannot be read at all (mode 0711: the directory can still be passed).
   virtual std::unique_ptr<DirectoryListing> list(HostDirectory& dir) = 0;
-  // The names of a readable directory, each entry's metadata added to search in their order:
-  // by default the list, then every entry's facts; a host may read the metadata while the
+  // The names of a directory as list gives them, each entry's metadata added to search in their
+  // order: by default the list, then every entry's facts; a host may read the metadata while the
   // names still arrive.
   virtual std::unique_ptr<DirectoryListing> list_every_entry(HostDirectory& dir,
                                                              ListedSearch& search);

@@ -27,6 +27,12 @@ DirectoryAnswer as_walked(DirectoryAnswer answer) {
   return failure;
 }
 
+// Whether a read found that a directory's names cannot be read at all: one that can be passed
+// but not read (mode 0711) gives its entries by their exact names alone.
+bool unreadable(const DirectoryListing& names) {
+  return names.size() == 0 && names.failure && names.failure->code == ERROR_ACCESS_DENIED;
+}
+
 // The drive a request names: 0 for a character that is no drive letter.
 uint16_t drive_named(const SearchRequest& request) {
   if (request.drive.size() != 1) return 0;
@@ -58,7 +64,8 @@ DirectoryAnswer TreeDrives::step(HostDirectory& dir, std::string_view component,
   };
   DirectoryAnswer exact = opened(component);
   if (exact.error() != ERROR_FILE_NOT_FOUND) return exact;
-  if (!dir.readable()) {
+  std::shared_ptr<DirectoryListing> names = names_of(dir);
+  if (unreadable(*names)) {
     // No short name or other case can be looked up here; the name in one ASCII case or the
     // other is the best that can be tried, and otherwise the directory had to be read.
     for (bool upper : {false, true}) {
@@ -69,7 +76,6 @@ DirectoryAnswer TreeDrives::step(HostDirectory& dir, std::string_view component,
     }
     return Failure{ERROR_ACCESS_DENIED};
   }
-  std::shared_ptr<DirectoryListing> names = names_of(dir);
   std::optional<size_t> found = entry_named(*names, component);
   if (!found) return names->failure ? *names->failure : Failure{ERROR_PATH_NOT_FOUND};
   return opened(names->names[*found]);
@@ -122,41 +128,45 @@ Answer<std::unique_ptr<DirectorySearch>> TreeDrives::find(const SearchRequest& r
 
 Failure TreeDrives::search_in(HostDirectory& here, const std::string& final_component,
                               ListedSearch& search) {
-  if (!here.readable()) {
-    // An entry named exactly is found without reading the directory; anything else needs the
-    // read.
-    Failure failure = is_host_name_lookup(final_component)
-                          ? add_entry(here, final_component, search)
-                          : Failure{ERROR_ACCESS_DENIED};
-    return failure.code == ERROR_FILE_NOT_FOUND ? Failure{ERROR_ACCESS_DENIED} : failure;
-  }
   // Names read on the way here are taken: nothing reads them again.
   std::shared_ptr<DirectoryListing> names = take_names(here);
   if (!names && selects_every_entry(final_component)) {
     // The usual listing of a directory not read before: its metadata is read with its names.
     names = tree_.list_every_entry(here, search);
-    if (names->failure) return *names->failure;
-    name_every_entry(*names, !here.is_root(), search);
-  } else {
-    if (!names) names = tree_.list(here);
-    if (names->failure) return *names->failure;
-    add_selected(*names, final_component, !here.is_root(), search);
+    if (!unreadable(*names)) {
+      if (names->failure) return *names->failure;
+      name_every_entry(*names, !here.is_root(), search);
+      return {};
+    }
   }
+  if (!names) names = tree_.list(here);
+  if (unreadable(*names)) {
+    // An entry named exactly is found without reading the directory; anything else needs the
+    // read.
+    Failure failure = is_host_name_lookup(final_component)
+                          ? add_looked_up(here, final_component, search)
+                          : Failure{ERROR_ACCESS_DENIED};
+    return failure.code == ERROR_FILE_NOT_FOUND ? Failure{ERROR_ACCESS_DENIED} : failure;
+  }
+  if (names->failure) return *names->failure;
+  add_selected(*names, final_component, !here.is_root(), search);
+  return {};
+}
+
+Failure TreeDrives::add_looked_up(HostDirectory& here, const std::string& host_name,
+                                  ListedSearch& search) {
+  std::optional<EntryFacts> facts = tree_.entry_facts(here, host_name);
+  if (!facts) return Failure{ERROR_FILE_NOT_FOUND};
+  search.add(*facts);
+  search.name({short_name_alone(host_name)}, {0});
   return {};
 }
 
 Failure TreeDrives::add_entry(HostDirectory& here, const std::string& host_name,
                               ListedSearch& search) {
-  if (!here.readable()) {
-    // Named by the name it would have alone in a directory whose names cannot be read.
-    std::optional<EntryFacts> facts = tree_.entry_facts(here, host_name);
-    if (!facts) return Failure{ERROR_FILE_NOT_FOUND};
-    search.add(*facts);
-    search.name({short_name_alone(host_name)}, {0});
-    return {};
-  }
   std::shared_ptr<DirectoryListing> names = take_names(here);
   if (!names) names = tree_.list(here);
+  if (unreadable(*names)) return add_looked_up(here, host_name, search);
   if (names->failure) return *names->failure;
   for (size_t i = 0; i < names->size(); ++i)
     if (names->names[i] == host_name) {
@@ -216,10 +226,8 @@ Answer<std::string> TreeDrives::current_directory(uint16_t drive) {
   for (const std::string& host : path.value()) {
     if (!dir.ok()) break;
     std::string name, next = host;
-    std::shared_ptr<DirectoryListing> names;
-    if (dir.value()->readable()) names = names_of(*dir.value());
-    if (!names ||
-        (names->size() == 0 && names->failure && names->failure->code == ERROR_ACCESS_DENIED)) {
+    std::shared_ptr<DirectoryListing> names = names_of(*dir.value());
+    if (unreadable(*names)) {
       name = short_name_alone(host).view();
     } else {
       if (names->size() == 0 && names->failure) return *names->failure;

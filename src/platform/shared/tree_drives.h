@@ -53,9 +53,12 @@ class TreeDrives : public Drives {
   Answer<std::unique_ptr<HostDirectory>> walk(const SearchRequest& request);
   // The entries a final component selects in a directory reached, into search.
   Failure search_in(HostDirectory& here, const std::string& final_component, ListedSearch& search);
-  // The entry of here whose host name is exactly host_name, into search; ERROR_FILE_NOT_FOUND
-  // where there is none.
+  // The entry of here whose host name is exactly host_name, into search, found among its names
+  // or, where they cannot be read at all, looked up by that name; ERROR_FILE_NOT_FOUND where
+  // there is none.
   Failure add_entry(HostDirectory& here, const std::string& host_name, ListedSearch& search);
+  // The same, looked up by that name alone, as it is named where here's names cannot be read.
+  Failure add_looked_up(HostDirectory& here, const std::string& host_name, ListedSearch& search);
   // The names of the search, whose every entry's facts it holds: "." and ".." (read now, where
   // with_dots) and then every entry.
   static void name_every_entry(DirectoryListing& names, bool with_dots, ListedSearch& search);

@@ -17,26 +17,34 @@ namespace {
 
 constexpr uint16_t DRIVE_C = 3;
 
-// Opens a directory for reading where allowed, else only as a place to look names up from.
-int open_dir(int at, const char* name) {
-  int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 && errno == EACCES) fd = openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
-  return fd;
+// A directory opened for reading where allowed, else only as a place to look names up from;
+// none where neither can be, errno telling why.
+std::unique_ptr<HostDirectory> open_dir(int at, const char* name) {
+  Fd fd(openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::optional<Failure> unread;
+  if (!fd.valid() && errno == EACCES) {
+    unread = failure_of(HostError{"openat", EACCES});
+    fd = Fd(openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+  }
+  if (!fd.valid()) return nullptr;
+  return std::make_unique<PosixDirectory>(std::move(fd), std::move(unread));
 }
 
 Answer<std::unique_ptr<HostDirectory>> opened(int at, const char* name) {
-  Fd dir(open_dir(at, name));
-  if (!dir.valid()) return failure_of(HostError::from_errno("openat"));
-  return {std::make_unique<PosixDirectory>(std::move(dir))};
+  std::unique_ptr<HostDirectory> dir = open_dir(at, name);
+  if (!dir) return failure_of(HostError::from_errno("openat"));
+  return {std::move(dir)};
 }
 
-int fd_of(const HostDirectory& dir) { return static_cast<const PosixDirectory&>(dir).fd(); }
+const PosixDirectory& posix(const HostDirectory& dir) {
+  return static_cast<const PosixDirectory&>(dir);
+}
+
+int fd_of(const HostDirectory& dir) { return posix(dir).fd(); }
 
 }  // namespace
 
 bool PosixDirectory::is_root() const { return is_root_directory(fd_.get()); }
-
-bool PosixDirectory::readable() const { return (fcntl(fd_.get(), F_GETFL) & O_PATH) == 0; }
 
 bool PosixDirectory::passable() const {
   struct stat st;
@@ -76,8 +84,8 @@ Answer<std::vector<std::string>> PosixTree::current_path(uint16_t) {
 Answer<std::unique_ptr<HostDirectory>> PosixTree::open_child(HostDirectory& dir,
                                                              std::string_view name) {
   std::string typed(name);
-  Fd child(open_dir(fd_of(dir), typed.c_str()));
-  if (child.valid()) return {std::make_unique<PosixDirectory>(std::move(child))};
+  std::unique_ptr<HostDirectory> child = open_dir(fd_of(dir), typed.c_str());
+  if (child) return {std::move(child)};
   // A name the file system cannot hold names no entry of it either.
   if (errno == ENOENT || errno == ENAMETOOLONG || errno == EILSEQ)
     return Failure{ERROR_FILE_NOT_FOUND};
@@ -90,14 +98,20 @@ Answer<std::unique_ptr<HostDirectory>> PosixTree::open_parent(HostDirectory& dir
 
 std::unique_ptr<DirectoryListing> PosixTree::list(HostDirectory& dir) {
   auto names = std::make_unique<PosixListing>();
-  read_directory(fd_of(dir), *names);
+  if (posix(dir).unread())
+    names->failure = posix(dir).unread();
+  else
+    read_directory(fd_of(dir), *names);
   return names;
 }
 
 std::unique_ptr<DirectoryListing> PosixTree::list_every_entry(HostDirectory& dir,
                                                               ListedSearch& search) {
   auto names = std::make_unique<PosixListing>();
-  read_every_entry(fd_of(dir), *names, search);
+  if (posix(dir).unread())
+    names->failure = posix(dir).unread();
+  else
+    read_every_entry(fd_of(dir), *names, search);
   return names;
 }
 

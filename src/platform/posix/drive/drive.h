@@ -14,17 +14,21 @@
 // A host directory, open for reading where allowed, else only as a place to look names up from.
 class PosixDirectory : public HostDirectory {
  public:
-  explicit PosixDirectory(Fd fd) : fd_(std::move(fd)) {}
+  // unread: why it could not be opened for reading, where it could not.
+  explicit PosixDirectory(Fd fd, std::optional<Failure> unread = std::nullopt)
+      : fd_(std::move(fd)), unread_(std::move(unread)) {}
   bool is_root() const override;
-  bool readable() const override;
   // Whether "." can be looked up in it, which needs the permission every lookup needs.
   bool passable() const override;
   // Its device and inode.
   std::string identity() const override;
   int fd() const { return fd_.get(); }
+  // Why its names cannot be read, where they cannot.
+  const std::optional<Failure>& unread() const { return unread_; }
 
  private:
   Fd fd_;
+  std::optional<Failure> unread_;
 };
 
 class PosixTree : public HostTree {

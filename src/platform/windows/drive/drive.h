@@ -16,7 +16,6 @@ class WindowsDirectory : public HostDirectory {
  public:
   explicit WindowsDirectory(std::wstring path) : path_(std::move(path)) {}
   bool is_root() const override;
-  bool readable() const override { return true; }  // only a read tells
   bool passable() const override { return true; }  // only a lookup tells
   // Its path as reached.
   std::string identity() const override;

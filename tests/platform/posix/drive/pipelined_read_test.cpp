@@ -50,8 +50,9 @@ TEST(PipelinedRead, FindsWhatAReadOfTheSelectedEntriesFinds) {
   }
   ASSERT_EQ(symlink("nowhere", (tmp.path() + "/dangling").c_str()), 0);
   ASSERT_EQ(mkfifo((tmp.path() + "/fifo").c_str(), 0644), 0);
-  PosixDirectory dir(Fd(open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY)));
-  ASSERT_TRUE(dir.readable());
+  Fd opened(open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY));
+  ASSERT_TRUE(opened.valid());
+  PosixDirectory dir(std::move(opened));
   PosixTree tree;
   constexpr uint16_t ALL = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
   for (uint16_t attr : {ALL, uint16_t{FILE_DIRECTORY}, uint16_t{0}}) {
