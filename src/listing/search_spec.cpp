@@ -15,17 +15,17 @@ std::string shown(std::string_view host_text) {
   return text;
 }
 
-// The current directory of the current drive as the drive names it, with a backslash before
-// and, but at the root, after it; failure says why where it cannot be named. Asked in longest
-// bytes first, and again in as many as it needs where it is longer.
-std::string current_directory(size_t longest, Failure* failure) {
+// The current directory of a drive (0: the current one) as the drive names it, with a backslash
+// before and, but at the root, after it; failure says why where it cannot be named. Asked in
+// longest bytes first, and again in as many as it needs where it is longer.
+std::string current_directory(uint16_t drive, size_t longest, Failure* failure) {
   std::vector<char> buffer(std::min<size_t>(longest + 1, 0xFFFF));
   uint16_t length = static_cast<uint16_t>(buffer.size());
-  uint16_t result = DosQCurDir(0, buffer.data(), &length, failure);
+  uint16_t result = DosQCurDir(drive, buffer.data(), &length, failure);
   if (result == ERROR_BUFFER_OVERFLOW && length > buffer.size()) {
     *failure = Failure{};
     buffer.resize(length);
-    result = DosQCurDir(0, buffer.data(), &length, failure);
+    result = DosQCurDir(drive, buffer.data(), &length, failure);
   }
   if (result != NO_ERROR) return "\\";
   std::string text = "\\";
@@ -42,20 +42,17 @@ SearchSpec resolve_search_spec(const SearchRequest& request, size_t longest) {
   uint32_t drive_map = 0;
   DosQCurDisk(&drive, &drive_map);
 
-  // The current directory of the drive named (made current meanwhile: a drive that is not
-  // there cannot be, and the current drive's directory is named instead), or of the current one.
-  // Only a request without a directory uses it, so only such a request asks for it: naming it
-  // reads every directory above it.
+  // The current directory of the drive named, or where it names none or one that is not there,
+  // of the current drive. Only a request without a directory uses it, so only such a request
+  // asks for it: naming it reads every directory above it.
   std::string letter = request.drive.empty() ? std::string(1, static_cast<char>(0x40 + drive))
                                              : shown(request.drive);
   const bool uses_current = request.directory.empty();
   std::string here;
-  if (uses_current && !request.drive.empty()) {
-    DosSelectDisk(static_cast<uint16_t>(static_cast<uint8_t>(letter[0]) - 0x40));
-    here = current_directory(longest, &spec.current_directory);
-    DosSelectDisk(drive);
-  } else if (uses_current) {
-    here = current_directory(longest, &spec.current_directory);
+  if (uses_current) {
+    uint16_t named = drive_named(request);
+    if (named == 0 || !(drive_map & (1u << (named - 1)))) named = 0;
+    here = current_directory(named, longest, &spec.current_directory);
   }
 
   std::string typed = request.directory;

@@ -76,6 +76,13 @@ SearchRequest parse_search_request(std::string_view argument, PathForms forms) {
   return request;
 }
 
+uint16_t drive_named(const SearchRequest& request) {
+  if (request.drive.size() != 1) return 0;
+  char c = request.drive[0];
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return c >= 'A' && c <= 'Z' ? static_cast<uint16_t>(c - 'A' + 1) : 0;
+}
+
 bool from_root(std::string_view directory) {
   return !directory.empty() && is_separator(directory[0]);
 }

@@ -2,6 +2,7 @@
 // one grammar of paths every layer uses.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ struct SearchRequest {
 // told by the host's own text (cp437_from_host), so a character of several bytes before ":"
 // is a drive as it is shown.
 SearchRequest parse_search_request(std::string_view argument, PathForms forms);
+
+// The drive a request names, 1 for A; 0 where it names none or its character is no drive letter.
+uint16_t drive_named(const SearchRequest& request);
 
 // Whether a directory path starts at the drive's root.
 bool from_root(std::string_view directory);

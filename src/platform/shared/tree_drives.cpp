@@ -33,14 +33,6 @@ bool unreadable(const DirectoryListing& names) {
   return names.size() == 0 && names.failure && names.failure->code == ERROR_ACCESS_DENIED;
 }
 
-// The drive a request names: 0 for a character that is no drive letter.
-uint16_t drive_named(const SearchRequest& request) {
-  if (request.drive.size() != 1) return 0;
-  char c = request.drive[0];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return c >= 'A' && c <= 'Z' ? static_cast<uint16_t>(c - 'A' + 1) : 0;
-}
-
 }  // namespace
 
 bool TreeDrives::exists(uint16_t drive) {
