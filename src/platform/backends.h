@@ -11,7 +11,6 @@
 #include <variant>
 #include <vector>
 
-#include "search_request.h"
 #include "services.h"
 
 // The cell screen the video services draw on. Displays read it; only the video services write.

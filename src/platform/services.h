@@ -51,7 +51,30 @@ struct Failure {
 // host's words and the call ("Stale file handle (openat)"); else the code's own text.
 std::string failure_reason(const Failure& failure);
 
-struct SearchRequest;
+// The forms of path a host's users type: POSIX paths, or Windows paths, where a network path
+// (\\server\share) names no drive, "\\?\" and "\\.\" may stand before a drive path, and a
+// component's trailing spaces and dots are not part of its name.
+enum class PathForms { posix, windows };
+
+// What a search is asked for: the command-line argument taken apart (parse_search_request), in
+// host text.
+struct SearchRequest {
+  // The first character of an argument that names a drive (the "C" of "C:\x"), in host text;
+  // empty where the argument names none and the current drive is meant.
+  std::string drive;
+  // The directory as typed, up to and including its last separator ("\" or "/"): from the
+  // drive's root where it starts with a separator, else from the drive's current directory.
+  // Empty where none was typed.
+  std::string directory;
+  // A final component typed without a dot: a directory, inside directory, whatever its length.
+  // Empty where there is none.
+  std::string subdirectory;
+  // What the search selects in the directory reached: an 8+3 pattern, or an entry's host name
+  // before that. "*.*" where the argument ends in a directory or is empty.
+  std::string final_component = "*.*";
+  // A network path (Windows): on no drive, so it cannot be searched.
+  bool network = false;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Video
@@ -263,7 +286,6 @@ enum class ShellConvention { posix, windows };
 ShellConvention shell_convention();
 
 // The forms of path the host's users type (search_request.h).
-enum class PathForms;
 PathForms path_forms();
 
 // Puts one line of text (CP437, no line feed) on standard error. On a terminal the line

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "search_request.h"
 #include "search_spec.h"
 #include "short_names.h"
 #include "short_pattern.h"

@@ -12,6 +12,7 @@
 
 #include "directory_scan.h"
 #include "fake_platform.h"
+#include "search_request.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fake_platform.h"
+#include "search_request.h"
 #include "services.h"
 
 namespace {

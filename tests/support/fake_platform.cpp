@@ -7,6 +7,7 @@
 #include "listed_search.h"
 #include "screen_legend.h"
 #include "search_policy.h"
+#include "search_request.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "fake_platform.h"
 #include "search_policy_cases.h"
+#include "search_request.h"
 
 namespace {
 

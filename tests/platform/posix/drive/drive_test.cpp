@@ -19,6 +19,7 @@
 #include "metadata.h"
 #include "pty_run.h"
 #include "search_policy_cases.h"
+#include "search_request.h"
 #include "temp_dir.h"
 
 namespace {

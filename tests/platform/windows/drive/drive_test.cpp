@@ -12,6 +12,7 @@
 #include "fake_platform.h"
 #include "host_text.h"
 #include "long_paths.h"
+#include "search_request.h"
 #include "shell_quote.h"
 #include "short_names.h"
 #include "windows_fixture.h"
