@@ -112,11 +112,12 @@ struct DriveSpace {
 class Drives {
  public:
   virtual ~Drives() = default;
-  // A search of the directory a request names. An error when the drive or directory cannot be
-  // reached, or the directory or the facts of an entry selected cannot be read, not all of them
-  // (ERROR_INVALID_DRIVE, ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY for a component that is not a
-  // directory, ERROR_ACCESS_DENIED, ERROR_READ_FAULT, ...): a search lists only what was read,
-  // and a failure lists nothing. A directory without a match gives a search that finds nothing.
+  // Returns a search of the directory a request names; a directory without a match gives one
+  // that finds nothing. On failure (the drive or directory cannot be reached, or the directory
+  // or the facts of an entry selected cannot be read, not all of them: ERROR_INVALID_DRIVE,
+  // ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY for a component that is not a directory,
+  // ERROR_ACCESS_DENIED, ERROR_READ_FAULT, ...) returns the failure: a search lists only what
+  // was read, and a failure lists nothing.
   virtual Answer<std::unique_ptr<DirectorySearch>> find(const SearchRequest& request,
                                                         uint16_t attr) = 0;
   virtual uint16_t current_drive() = 0;
@@ -124,8 +125,8 @@ class Drives {
   virtual uint32_t drive_map() = 0;
   // Makes a drive current; ERROR_INVALID_DRIVE, changing nothing, for one that does not exist.
   virtual uint16_t select_drive(uint16_t drive) = 0;
-  // The current directory of a drive as the drive names it: components joined by "\", no
-  // drive, no leading backslash, empty at the root.
+  // Returns the current directory of a drive as the drive names it: components joined by "\",
+  // no drive, no leading backslash, empty at the root; on failure, why it cannot be named.
   virtual Answer<std::string> current_directory(uint16_t drive) = 0;
   virtual Answer<DriveSpace> space(uint16_t drive) = 0;
 };

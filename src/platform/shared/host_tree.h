@@ -1,7 +1,8 @@
-// What a host answers of its file system, and nothing that decides: its drives, a directory's
-// child by its exact name, a directory's names as its read gives them (with the volume's own
-// short names where it keeps them), an entry's metadata, a drive's space. The search every host
-// follows (tree_drives.h) walks, selects and names from these answers alone.
+// What a host answers of its file system: its drives, a directory's child by its exact name, a
+// directory's names as its read gives them (with the volume's own short names where it keeps
+// them), an entry's metadata, a drive's space. The search every host follows (tree_drives.h)
+// walks, selects and names from these answers alone; a host decides only which volume a drive's
+// figures describe (note_searched) and gives the facts of "." and ".." as directories.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,11 @@
 // The search policy's cases, one table for every host: each directory as its host names its
 // entries (host text, and the volume's short names where it keeps them), with what a path
 // component and a search's final component name in it. The portable test runs them on the
-// policy's own values; each host's test runs them again on that host's own (names as the host
-// reads them, converted as its drive converts them), and each drive's test on its directories:
-// a component as a directory on the way, and, where it has no dot, as a final component, which
-// names the entry itself where that is not a directory.
+// policy's own values and on the fake drive; Windows' test runs them again on names as its read
+// gives them, converted as its drive converts them; the POSIX drive's test on directories it
+// makes (those without volume short names, which a POSIX volume keeps none of): a component as
+// a directory on the way, and, where it has no dot, as a final component, which names the entry
+// itself where that is not a directory.
 #pragma once
 
 #include <optional>
