@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "search_request.h"
 #include "services.h"
 
 inline constexpr uint8_t CAT_HIDDEN_SYSTEM = 1;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "search_request.h"
+
 namespace {
 
 // Host text as the specification shows it: CP437, a-z upper-cased, every separator "\".

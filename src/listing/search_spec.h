@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "search_request.h"
 #include "services.h"
 
 enum class SpecStatus {

@@ -9,6 +9,7 @@
 #include "header_bar.h"
 #include "listing_order.h"
 #include "options.h"
+#include "search_request.h"
 #include "search_spec.h"
 #include "services.h"
 #include "summary_line.h"

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "fake_platform.h"
+#include "search_request.h"
 
 namespace {
 
