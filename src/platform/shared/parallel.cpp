@@ -49,6 +49,11 @@ unsigned take_helpers(unsigned wanted, unsigned limit) {
   }
 }
 
+unsigned free_helpers(unsigned limit) {
+  unsigned working = helpers_working.load(std::memory_order_relaxed);
+  return limit > working + 1 ? limit - working - 1 : 0;
+}
+
 void give_back_helpers(unsigned helpers) {
   if (helpers) helpers_working.fetch_sub(helpers, std::memory_order_relaxed);
 }

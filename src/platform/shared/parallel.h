@@ -47,6 +47,10 @@ namespace parallel_detail {
 unsigned take_helpers(unsigned wanted, unsigned limit);
 void give_back_helpers(unsigned helpers);
 
+// How many helpers take_helpers could take now within limit threads: a guide only, since work
+// running beside the caller may take or give back helpers the moment after.
+unsigned free_helpers(unsigned limit);
+
 // Work handed to the run's pool of threads: work(context) called on up to helpers of them (taken
 // from the budget), each giving its helper back once the call returns. The pool starts a thread
 // only where none of those it has is free, and keeps it for the rest of the run, so work shared
@@ -215,9 +219,15 @@ void sort_in_parts(std::vector<T>& items, size_t parts, const Less& less,
   }
 }
 
-// sort_in_parts in one part below threshold items, otherwise in a part per worker.
+// sort_in_parts in one part below threshold items, otherwise in a part per thread the budget
+// has free now (the caller's own counting as one): parts that no helper sorts only add a merge.
 template <typename T, typename Less, typename SortPart>
 void parallel_sort(std::vector<T>& items, size_t threshold, const Less& less,
                    const SortPart& sort_part) {
-  sort_in_parts(items, items.size() < threshold ? 1 : worker_count(), less, sort_part);
+  size_t parts = 1;
+  if (items.size() >= threshold) {
+    const unsigned workers = worker_count();
+    parts = std::min(workers, 1 + parallel_detail::free_helpers(workers));
+  }
+  sort_in_parts(items, parts, less, sort_part);
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include "metadata.h"
@@ -97,7 +98,11 @@ void read_directory(int dir, PosixListing& names, const std::function<void(NameB
     for (long at = 0; at < got;) {
       const struct dirent64* record = reinterpret_cast<const struct dirent64*>(records.get() + at);
       at += record->d_reclen;
-      std::string_view name(record->d_name);
+      // The record ends in the name, its terminating zero and at most seven bytes of padding
+      // (the kernel rounds each record to eight bytes), so the zero is in its last eight bytes.
+      size_t room = record->d_reclen - offsetof(struct dirent64, d_name);
+      size_t skip = room > 8 ? room - 8 : 0;
+      std::string_view name(record->d_name, skip + strlen(record->d_name + skip));
       if (name == "." || name == "..") continue;
       if (!names.names.add(name)) {
         names.failure = failure_of(HostError{"getdents64", ENOMEM});

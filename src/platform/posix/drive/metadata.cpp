@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <string_view>
 
 PackedTime pack_host_time(int64_t t, const TimeZone& zone) {
   std::optional<ZoneTime> local = zone.local(t);
@@ -14,8 +13,9 @@ PackedTime pack_host_time(int64_t t, const TimeZone& zone) {
 
 EntryFacts read_entry(int dir, const char* name, uint8_t directory_type, LocalTimes& times) {
   EntryFacts facts;
-  std::string_view text(name);
-  if (text.size() > 1 && text[0] == '.' && text != "..") facts.attr |= FILE_HIDDEN;
+  // A dot begins a hidden name, "." and ".." aside; tested without measuring the name.
+  if (name[0] == '.' && name[1] != '\0' && !(name[1] == '.' && name[2] == '\0'))
+    facts.attr |= FILE_HIDDEN;
   struct stat st;
   if (fstatat(dir, name, &st, 0) != 0) {
     int err = errno;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <tuple>
@@ -26,6 +27,28 @@ std::vector<Found> everything_found(DirectorySearch& search) {
     found.emplace_back(std::string(entry->name), entry->attr, entry->size, entry->date,
                        entry->time);
   return found;
+}
+
+// Each name whole, whatever its length: the records of the read are padded, each to its own
+// length.
+TEST(DirectoryRead, GivesNamesOfEveryLengthWhole) {
+  TempDir tmp;
+  std::vector<std::string> made;
+  for (size_t length = 1; length <= 255; ++length) {
+    std::string name(length, static_cast<char>('a' + length % 26));
+    name.back() = 'z';
+    tmp.file(name);
+    made.push_back(name);
+  }
+  Fd dir(open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY));
+  ASSERT_TRUE(dir.valid());
+  PosixListing listing;
+  read_directory(dir.get(), listing);
+  std::vector<std::string> read;
+  for (size_t i = 0; i < listing.size(); ++i) read.emplace_back(listing.name(i));
+  std::sort(read.begin(), read.end());
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(read, made);
 }
 
 // Enough entries for many batches, of every kind a search tells apart, and names whose aliases
