@@ -446,6 +446,24 @@ std::wstring copy_name(std::wstring_view stem) {
   return std::wstring(stem) + std::to_wstring(GetCurrentProcessId()) + L".EXE";
 }
 
+// Starts a copy of the program (named by copy_name) in the fixture's directory and waits for its
+// first pause; the copy's name, to attach to its console by, or empty (with the failure said).
+std::wstring start_paused_copy(const Fixture& fixture, const WineTmux& tmux,
+                               std::wstring_view stem) {
+  const std::wstring name = copy_name(stem);
+  const std::wstring program = fixture.notes.at(name);
+  if (!CopyFileW(wide(BINARY).c_str(), program.c_str(), TRUE)) {
+    ADD_FAILURE() << "the program could not be copied";
+    return L"";
+  }
+  start(tmux, fixture, "", "", unix_path(program));
+  if (!tmux.wait_for_text("Press any key to continue", fixture.notes)) {
+    ADD_FAILURE() << "the copy never paused";
+    return L"";
+  }
+  return name;
+}
+
 // Waits until the console's cells are as wanted; whether they came to be.
 bool wait_for_cells(const AttachedConsole& console, const std::vector<std::wstring>& wanted) {
   return eventually([&] { return console.cells() == wanted; }, WAIT_SECONDS);
@@ -456,13 +474,9 @@ TEST_F(WineEndToEnd, ConsoleWindowResizesRepaintTheScreenToFit) {
     GTEST_SKIP() << "the test takes the program's console and must have none of its own";
   Fixture fixture;
   fixture.many_files(60);
-  // A copy of the program under a name of its own, to find its process by.
-  const std::wstring name = copy_name(L"CVRESIZE");
-  const std::wstring program = fixture.notes.at(name);
-  ASSERT_TRUE(CopyFileW(wide(BINARY).c_str(), program.c_str(), TRUE));
   WineTmux tmux(unix_path(fixture.dir));
-  start(tmux, fixture, "", "", unix_path(program));
-  ASSERT_TRUE(tmux.wait_for_text("Press any key to continue", fixture.notes));
+  const std::wstring name = start_paused_copy(fixture, tmux, L"CVRESIZE");
+  ASSERT_FALSE(name.empty());
   {
     AttachedConsole console(name);
     ASSERT_NE(console.output(), INVALID_HANDLE_VALUE);
@@ -564,12 +578,9 @@ TEST_F(WineEndToEnd, ControlBreakAsAKeyEndsTheProgramAsControlCDoes) {
     GTEST_SKIP() << "the test takes the program's console and must have none of its own";
   Fixture fixture;
   fixture.many_files(60);
-  const std::wstring name = copy_name(L"CVBREAK");
-  const std::wstring program = fixture.notes.at(name);
-  ASSERT_TRUE(CopyFileW(wide(BINARY).c_str(), program.c_str(), TRUE));
   WineTmux tmux(unix_path(fixture.dir));
-  start(tmux, fixture, "", "", unix_path(program));
-  ASSERT_TRUE(tmux.wait_for_text("Press any key to continue", fixture.notes));
+  const std::wstring name = start_paused_copy(fixture, tmux, L"CVBREAK");
+  ASSERT_FALSE(name.empty());
   {
     // Some consoles hand Ctrl+Break over as this key alone, with no control event; with the
     // Ctrl flag, Wine's console would signal the event itself.
